@@ -11,13 +11,16 @@ inline constexpr char kWindowTitle[] = "SPH法による流体シミュレーシ�
 // Names the class of the windows created afterwards (X11 WM_CLASS), so that window tools find the
 // program's window by it. False when the name cannot be stored.
 bool registerWindowClass();
-// Starts SDL's video (the display connection) and creates the window, hidden. Null on failure,
-// with SDL shut down again.
+// Starts SDL's video: the connection to the display. False when there is no display to show a
+// window on.
+bool startWindowSystem();
+// Creates the window, hidden, once the window system has started. Null on failure.
 SDL_Window* createProgramWindow(int clientWidth, int clientHeight);
+// Shuts SDL's video down; safe when it never started.
+void stopWindowSystem();
 void showProgramWindow(SDL_Window* window);
 // Hides the window and asks the loop to end: the quit event arrives on a following turn.
 void closeProgramWindow(SDL_Window* window);
-// Destroys the window and shuts SDL's video down.
 void destroyProgramWindow(SDL_Window* window);
 
 // What the window does with one event: true when it ends the loop (the window was closed by any
