@@ -18,10 +18,12 @@ void runLoop(SDL_Window* window) {
     SDL_Event event;
     for (;;) {
         if (SDL_PollEvent(&event)) {
-            if (windowProc(event, window)) return;
+            if (windowProc(event, window))
+                return;
             continue;
         }
-        if (!mainApp.update()) closeProgramWindow(window);
+        if (!mainApp.update())
+            closeProgramWindow(window);
     }
 }
 }  // namespace

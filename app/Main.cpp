@@ -15,7 +15,8 @@ bool Main::init(unsigned width, unsigned height, bool windowed) {
 }
 
 bool Main::update() {
-    if (!game.update()) return false;
+    if (!game.update())
+        return false;
     // Present waits for the display's vertical retrace: the loop's only pacing.
     render.device->present(nullptr, nullptr, nullptr, nullptr);
     return true;

@@ -24,4 +24,6 @@ void showMessageBox(void* owner, const char* text, const char* caption) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, body, static_cast<SDL_Window*>(owner));
 }
 
-void setMessageBoxSink(MessageBoxSink sink) { messageSink = sink; }
+void setMessageBoxSink(MessageBoxSink sink) {
+    messageSink = sink;
+}

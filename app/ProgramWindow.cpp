@@ -16,20 +16,25 @@ bool showsNothing(const char* driver) {
 
 bool videoDriverUsable() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver) return false;
-    if (!showsNothing(driver)) return true;
+    if (!driver)
+        return false;
+    if (!showsNothing(driver))
+        return true;
     const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return requested && SDL_strcasecmp(requested, driver) == 0;
 }
 }  // namespace
 
 bool registerWindowClass() {
-    if (setenv(kWindowClassVariable, kWindowClassName, 1) != 0) return false;
-    return SDL_SetHintWithPriority(kWindowClassVariable, kWindowClassName, SDL_HINT_OVERRIDE) == SDL_TRUE;
+    if (setenv(kWindowClassVariable, kWindowClassName, 1) != 0)
+        return false;
+    return SDL_SetHintWithPriority(kWindowClassVariable, kWindowClassName, SDL_HINT_OVERRIDE) ==
+           SDL_TRUE;
 }
 
 bool startWindowSystem() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
     if (!videoDriverUsable()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
@@ -38,13 +43,17 @@ bool startWindowSystem() {
 }
 
 SDL_Window* createProgramWindow(int clientWidth, int clientHeight) {
-    return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth, clientHeight,
-                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            clientWidth, clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
 
-void stopWindowSystem() { SDL_Quit(); }
+void stopWindowSystem() {
+    SDL_Quit();
+}
 
-void showProgramWindow(SDL_Window* window) { SDL_ShowWindow(window); }
+void showProgramWindow(SDL_Window* window) {
+    SDL_ShowWindow(window);
+}
 
 void closeProgramWindow(SDL_Window* window) {
     SDL_HideWindow(window);
@@ -53,10 +62,13 @@ void closeProgramWindow(SDL_Window* window) {
     SDL_PushEvent(&quit);
 }
 
-void destroyProgramWindow(SDL_Window* window) { SDL_DestroyWindow(window); }
+void destroyProgramWindow(SDL_Window* window) {
+    SDL_DestroyWindow(window);
+}
 
 bool windowProc(const SDL_Event& event, SDL_Window* window) {
-    if (event.type == SDL_QUIT) return true;
+    if (event.type == SDL_QUIT)
+        return true;
     return event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
            event.window.windowID == SDL_GetWindowID(window);
 }

@@ -1,4 +1,6 @@
 // Process entry. The program reads no command line.
 #include "app/AppMain.h"
 
-int main(int, char**) { return appMain(); }
+int main(int, char**) {
+    return appMain();
+}

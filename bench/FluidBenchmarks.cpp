@@ -27,11 +27,13 @@ struct SettledPool {
 // Restarts the block with n = side^3 particles and lets it settle (or restores that state).
 void settledPool(std::int64_t particles) {
     static std::map<std::int64_t, SettledPool> pools;
-    if (!fluid.particles && !fluid.init()) std::abort();
+    if (!fluid.particles && !fluid.init())
+        std::abort();
     SettledPool& pool = pools[particles];
     if (pool.particles.empty()) {
         std::int32_t side = 1;
-        while (side * side * side < particles) ++side;
+        while (side * side * side < particles)
+            ++side;
         blockSide = side;
         fluid.reset();
         frameCount = 0;
@@ -63,24 +65,28 @@ void step(benchmark::State& state) {
 
 void computeForces(benchmark::State& state) {
     settledPool(state.range(0));
-    for (auto _ : state) fluid.computeForces();
+    for (auto _ : state)
+        fluid.computeForces();
 }
 
 void integrate(benchmark::State& state) {
     settledPool(state.range(0));
     for (auto _ : state) {
-        for (std::uint32_t i = 0; i < fluid.particleCount; ++i) fluid.integrator->integrate(fluid.particles[i]);
+        for (std::uint32_t i = 0; i < fluid.particleCount; ++i)
+            fluid.integrator->integrate(fluid.particles[i]);
         benchmark::ClobberMemory();
     }
 }
 
 void hashBuild(benchmark::State& state) {
     settledPool(state.range(0));
-    for (auto _ : state) fluid.hash.build(fluid.particleCount, fluid.particles);
+    for (auto _ : state)
+        fluid.hash.build(fluid.particleCount, fluid.particles);
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-    for (int n : {1331, 2744, 4096, 6859, 9261}) b->Arg(n);
+    for (int n : {1331, 2744, 4096, 6859, 9261})
+        b->Arg(n);
     b->Unit(benchmark::kMillisecond);
 }
 

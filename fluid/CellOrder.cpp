@@ -6,10 +6,14 @@
 #include "math/AlignedAlloc.h"
 
 namespace {
-std::uint32_t keptListEntries(std::uint32_t maxParticles) { return maxParticles * CellOrder::kListEntriesPerParticle; }
+std::uint32_t keptListEntries(std::uint32_t maxParticles) {
+    return maxParticles * CellOrder::kListEntriesPerParticle;
+}
 
 // Rounds a byte count up to whole 64-byte lines so every array starts on its own line.
-std::size_t lines(std::size_t bytes) { return (bytes + 63) & ~std::size_t{63}; }
+std::size_t lines(std::size_t bytes) {
+    return (bytes + 63) & ~std::size_t{63};
+}
 }  // namespace
 
 CellOrder::~CellOrder() {
@@ -19,22 +23,26 @@ CellOrder::~CellOrder() {
 
 bool CellOrder::init(std::uint32_t cellCount, std::uint32_t maxParticles) {
     // Slot numbers and counts are kept in 16 bits each.
-    if (maxParticles > 0xFFFF) return false;
+    if (maxParticles > 0xFFFF)
+        return false;
     const std::size_t slots = maxParticles + kPadding;
     const std::size_t words = (cellCount + 63) / 64;
     const std::size_t floatArray = lines(slots * sizeof(float));
-    const std::size_t bytes = 2 * lines(slots * sizeof(std::uint32_t)) + lines(cellCount * sizeof(std::uint32_t)) +
-                              9 * floatArray + lines(words * sizeof(std::uint64_t)) +
-                              2 * lines(maxParticles * sizeof(std::uint32_t)) +
-                              lines(keptListEntries(maxParticles) * sizeof(std::uint32_t)) +
-                              2 * lines(slots * sizeof(std::uint32_t)) + lines(slots * sizeof(CellCoord)) +
-                              2 * lines((slots + kPadding) * sizeof(std::uint32_t));
+    const std::size_t bytes =
+        2 * lines(slots * sizeof(std::uint32_t)) + lines(cellCount * sizeof(std::uint32_t)) +
+        9 * floatArray + lines(words * sizeof(std::uint64_t)) +
+        2 * lines(maxParticles * sizeof(std::uint32_t)) +
+        lines(keptListEntries(maxParticles) * sizeof(std::uint32_t)) +
+        2 * lines(slots * sizeof(std::uint32_t)) + lines(slots * sizeof(CellCoord)) +
+        2 * lines((slots + kPadding) * sizeof(std::uint32_t));
     // One block, 64-byte aligned within the 16-byte aligned allocation.
     void* memory = alignedAlloc(bytes + 64);
-    if (!memory) return false;
+    if (!memory)
+        return false;
     std::memset(memory, 0, bytes + 64);
     block_ = memory;
-    auto* at = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(memory) + 63) & ~std::uintptr_t{63});
+    auto* at = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(memory) + 63) &
+                                                ~std::uintptr_t{63});
     auto take = [&at](std::size_t size) {
         void* p = at;
         at += lines(size);
@@ -74,7 +82,8 @@ void CellOrder::assignSlots(const HashCell* cells, const Particle* particles) {
     std::uint32_t slot = 0;
     for (std::uint32_t w = 0; w < wordCount_; ++w) {
         std::uint64_t bits = occupancy[w];
-        if (bits == 0) continue;
+        if (bits == 0)
+            continue;
         occupancy[w] = 0;
         while (bits) {
             const std::uint32_t c = w * 64 + static_cast<std::uint32_t>(__builtin_ctzll(bits));

@@ -33,27 +33,32 @@ public:
     // Forgets the cells of the previous build; called before the particles are inserted.
     void clearOccupied(HashCell* cells);
     // Marks a cell as holding particles; called for every insertion.
-    void markOccupied(std::uint32_t cell) { occupancy[cell >> 6] |= std::uint64_t{1} << (cell & 63); }
+    void markOccupied(std::uint32_t cell) {
+        occupancy[cell >> 6] |= std::uint64_t{1} << (cell & 63);
+    }
     // Numbers the particles of the occupied cells in slot order, from the cells' lists.
     void assignSlots(const HashCell* cells, const Particle* particles);
 
     // Slots [begin, end) of the cells first..last (consecutive indices of one row).
-    void rowRun(std::int32_t first, std::int32_t last, std::uint32_t& begin, std::uint32_t& end) const {
+    void rowRun(std::int32_t first, std::int32_t last, std::uint32_t& begin,
+                std::uint32_t& end) const {
         begin = end = 0;
         bool found = false;
         for (std::int32_t c = first; c <= last; ++c) {
             const std::uint32_t run = cellRun[c];
             const std::uint32_t n = run >> 16;
-            if (n == 0) continue;
-            if (!found) begin = run & 0xFFFF;
+            if (n == 0)
+                continue;
+            if (!found)
+                begin = run & 0xFFFF;
             found = true;
             end = (run & 0xFFFF) + n;
         }
     }
 
     std::uint32_t slotCount = 0;
-    std::uint32_t* slotParticle = nullptr; // slot -> storage index
-    std::uint32_t* particleSlot = nullptr; // storage index -> slot
+    std::uint32_t* slotParticle = nullptr;  // slot -> storage index
+    std::uint32_t* particleSlot = nullptr;  // storage index -> slot
     // Per cell: first slot in the low 16 bits, number of particles in the high 16 bits.
     std::uint32_t* cellRun = nullptr;
 
@@ -65,8 +70,8 @@ public:
     float* vy = nullptr;
     float* vz = nullptr;
     float* mass = nullptr;
-    float* pressureTerm = nullptr; // invDensitySq * pressure
-    float* invDensity = nullptr;   // the build's reciprocal of density
+    float* pressureTerm = nullptr;  // invDensitySq * pressure
+    float* invDensity = nullptr;    // the build's reciprocal of density
     // Storage indices of particles whose force walk met a coincident neighbour; finished one at
     // a time in storage order so that they draw from the shared generator in the serial order.
     std::uint32_t* deferred = nullptr;
@@ -80,14 +85,14 @@ public:
     std::uint32_t* listEntries = nullptr;
     std::uint32_t* listStart = nullptr;
     std::uint32_t* listLength = nullptr;
-    CellCoord* listCell = nullptr; // the cell whose neighbourhood the list was made from
+    CellCoord* listCell = nullptr;  // the cell whose neighbourhood the list was made from
     // Room for one list of any length per thread, for particles without a kept list.
     std::uint32_t* scratchList[2] = {nullptr, nullptr};
 
 private:
     std::uint32_t wordCount_ = 0;
-    std::uint64_t* occupancy = nullptr;       // one bit per cell
-    std::uint32_t* occupiedCells = nullptr;   // cells holding particles, ascending
+    std::uint64_t* occupancy = nullptr;      // one bit per cell
+    std::uint32_t* occupiedCells = nullptr;  // cells holding particles, ascending
     std::uint32_t occupiedCount_ = 0;
     void* block_ = nullptr;
 };

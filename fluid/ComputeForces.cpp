@@ -27,9 +27,9 @@ constexpr float kGravityY = -9.82f;
 struct Kernel {
     float h;
     float hSq;
-    float density;   // poly6 coefficient
-    float pressure;  // spiky gradient coefficient
-    float viscosity; // viscosity Laplacian coefficient
+    float density;    // poly6 coefficient
+    float pressure;   // spiky gradient coefficient
+    float viscosity;  // viscosity Laplacian coefficient
 };
 
 // The runs of slots holding the 27 cells around a cell: one run per row of three cells, rows in
@@ -47,13 +47,16 @@ void findNeighbourhood(const SpaceHash& hash, CellCoord c, Neighbourhood& n) {
     const std::int32_t x0 = std::max(c.x - 1, 0);
     const std::int32_t x1 = std::min(c.x + 1, hash.side - 1);
     for (std::int32_t z = c.z - 1; z <= c.z + 1; ++z) {
-        if (z < 0 || z >= hash.side) continue;
+        if (z < 0 || z >= hash.side)
+            continue;
         for (std::int32_t y = c.y - 1; y <= c.y + 1; ++y) {
-            if (y < 0 || y >= hash.side) continue;
+            if (y < 0 || y >= hash.side)
+                continue;
             const std::int32_t first = hash.cellIndex({x0, y, z});
             std::uint32_t b, e;
             hash.order.rowRun(first, first + (x1 - x0), b, e);
-            if (b == e) continue;
+            if (b == e)
+                continue;
             n.begin[n.rows] = b;
             n.end[n.rows] = e;
             n.candidates += e - b;
@@ -62,7 +65,9 @@ void findNeighbourhood(const SpaceHash& hash, CellCoord c, Neighbourhood& n) {
     }
 }
 
-bool sameCell(CellCoord a, CellCoord b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool sameCell(CellCoord a, CellCoord b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 // Writes to out, in walk order, the slots of the neighbourhood whose squared distance from
 // (x, y, z) is not beyond h^2 (the subject itself included); returns how many. out needs room
@@ -76,16 +81,18 @@ struct LanePack {
         for (int bits = 0; bits < 16; ++bits) {
             int n = 0;
             for (int lane = 0; lane < 4; ++lane)
-                if (bits & (1 << lane)) offset[bits][n++] = lane;
+                if (bits & (1 << lane))
+                    offset[bits][n++] = lane;
             count[bits] = static_cast<std::uint32_t>(n);
         }
     }
 };
 constexpr LanePack kLanePack;
 
-std::uint32_t withinReach(const CellOrder& o, const Neighbourhood& n, float x, float y, float z, float hSq,
-                          std::uint32_t* out) {
-    const __m128 xi = _mm_set1_ps(x), yi = _mm_set1_ps(y), zi = _mm_set1_ps(z), reach = _mm_set1_ps(hSq);
+std::uint32_t withinReach(const CellOrder& o, const Neighbourhood& n, float x, float y, float z,
+                          float hSq, std::uint32_t* out) {
+    const __m128 xi = _mm_set1_ps(x), yi = _mm_set1_ps(y), zi = _mm_set1_ps(z),
+                 reach = _mm_set1_ps(hSq);
     const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
     std::uint32_t count = 0;
     for (int row = 0; row < n.rows; ++row) {
@@ -94,12 +101,14 @@ std::uint32_t withinReach(const CellOrder& o, const Neighbourhood& n, float x, f
             const __m128 dx = _mm_sub_ps(xi, _mm_loadu_ps(o.x + j));
             const __m128 dy = _mm_sub_ps(yi, _mm_loadu_ps(o.y + j));
             const __m128 dz = _mm_sub_ps(zi, _mm_loadu_ps(o.z + j));
-            const __m128 rSq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+            const __m128 rSq =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
             const __m128i slots = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(j)), laneIndex);
             const __m128 inRun = _mm_castsi128_ps(_mm_cmplt_epi32(slots, end));
             const int bits = _mm_movemask_ps(_mm_and_ps(_mm_cmpngt_ps(rSq, reach), inRun));
-            const __m128i packed = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(j)),
-                                                 _mm_load_si128(reinterpret_cast<const __m128i*>(kLanePack.offset[bits])));
+            const __m128i packed = _mm_add_epi32(
+                _mm_set1_epi32(static_cast<int>(j)),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(kLanePack.offset[bits])));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count), packed);
             count += kLanePack.count[bits];
         }
@@ -109,8 +118,8 @@ std::uint32_t withinReach(const CellOrder& o, const Neighbourhood& n, float x, f
 
 #else
 
-std::uint32_t withinReach(const CellOrder& o, const Neighbourhood& n, float x, float y, float z, float hSq,
-                          std::uint32_t* out) {
+std::uint32_t withinReach(const CellOrder& o, const Neighbourhood& n, float x, float y, float z,
+                          float hSq, std::uint32_t* out) {
     std::uint32_t count = 0;
     for (int row = 0; row < n.rows; ++row) {
         for (std::uint32_t j = n.begin[row]; j < n.end[row]; ++j) {
@@ -133,16 +142,17 @@ struct Subject {
     float x, y, z;
     float vx, vy, vz;
     float mass;
-    float pressureTerm; // p_i / rho_i^2
+    float pressureTerm;  // p_i / rho_i^2
 };
 
 Subject subjectAt(const CellOrder& o, std::uint32_t slot) {
-    return Subject{slot, o.x[slot], o.y[slot], o.z[slot], o.vx[slot], o.vy[slot], o.vz[slot], o.mass[slot], 0.0f};
+    return Subject{slot,       o.x[slot],  o.y[slot],    o.z[slot], o.vx[slot],
+                   o.vy[slot], o.vz[slot], o.mass[slot], 0.0f};
 }
 
 // Density from the listed neighbours: the poly6 term of every one strictly inside h.
-float densitySum(const CellOrder& o, const std::uint32_t* list, std::uint32_t length, const Subject& s,
-                 const Kernel& k) {
+float densitySum(const CellOrder& o, const std::uint32_t* list, std::uint32_t length,
+                 const Subject& s, const Kernel& k) {
     float sum = 0.0f;
     for (std::uint32_t e = 0; e < length; ++e) {
         const std::uint32_t j = list[e];
@@ -150,7 +160,8 @@ float densitySum(const CellOrder& o, const std::uint32_t* list, std::uint32_t le
         const float dy = s.y - o.y[j];
         const float dz = s.z - o.z[j];
         const float q = k.hSq - ((dx * dx + dy * dy) + dz * dz);
-        if (q > 0.0f) sum = (((q * q) * q) * k.density) * s.mass + sum;
+        if (q > 0.0f)
+            sum = (((q * q) * q) * k.density) * s.mass + sum;
     }
     return sum;
 }
@@ -166,11 +177,12 @@ struct ForceSums {
 // shared generator; with drawJitter false the sums stop there and false is returned, leaving
 // the particle to be finished in storage order.
 template <bool drawJitter>
-bool forceSums(const CellOrder& o, const std::uint32_t* list, std::uint32_t length, const Subject& s,
-               const Kernel& k, ForceSums& f) {
+bool forceSums(const CellOrder& o, const std::uint32_t* list, std::uint32_t length,
+               const Subject& s, const Kernel& k, ForceSums& f) {
     for (std::uint32_t e = 0; e < length; ++e) {
         const std::uint32_t j = list[e];
-        if (j == s.slot) continue;
+        if (j == s.slot)
+            continue;
         const float dx = s.x - o.x[j];
         const float dy = s.y - o.y[j];
         const float dz = s.z - o.z[j];
@@ -182,7 +194,8 @@ bool forceSums(const CellOrder& o, const std::uint32_t* list, std::uint32_t leng
             gy = g * dy;
             gz = g * dz;
         } else {
-            if (!drawJitter) return false;
+            if (!drawJitter)
+                return false;
             const float jx = randomJitter();
             const float jy = randomJitter();
             const float jz = randomJitter();
@@ -218,7 +231,7 @@ struct ForcePass {
     Fluid* fluid;
     Kernel kernel;
     std::uint32_t count;
-    float reciprocalCellSize; // pass 2's own reciprocal of the cell size
+    float reciprocalCellSize;  // pass 2's own reciprocal of the cell size
     std::uint32_t deferredCount[2];
 
     std::uint32_t sliceBegin(unsigned part) const { return part == 0 ? 0 : count / 2; }
@@ -254,8 +267,10 @@ void densityPass(void* context, unsigned part) {
             list = o.listEntries + used;
             o.listStart[k] = used;
         }
-        const std::uint32_t length = withinReach(o, neighbourhood, subject.x, subject.y, subject.z, kernel.hSq, list);
-        if (o.listStart[k] != CellOrder::kNoList) used += length;
+        const std::uint32_t length =
+            withinReach(o, neighbourhood, subject.x, subject.y, subject.z, kernel.hSq, list);
+        if (o.listStart[k] != CellOrder::kNoList)
+            used += length;
         o.listLength[k] = length;
         o.listCell[k] = cell;
 
@@ -270,10 +285,12 @@ void densityPass(void* context, unsigned part) {
 
 // The neighbour list of slot k for pass 2: pass 1's, unless the particle's pass-2 cell differs
 // or the list was not kept, when it is made again in scratch.
-const std::uint32_t* forceList(const ForcePass& pass, std::uint32_t k, std::uint32_t* scratch, std::uint32_t& length) {
+const std::uint32_t* forceList(const ForcePass& pass, std::uint32_t k, std::uint32_t* scratch,
+                               std::uint32_t& length) {
     const SpaceHash& hash = pass.fluid->hash;
     const CellOrder& o = hash.order;
-    const CellCoord cell = hash.cellOf(pass.fluid->particles[o.slotParticle[k]].position, pass.reciprocalCellSize);
+    const CellCoord cell =
+        hash.cellOf(pass.fluid->particles[o.slotParticle[k]].position, pass.reciprocalCellSize);
     if (o.listStart[k] != CellOrder::kNoList && sameCell(cell, o.listCell[k])) {
         length = o.listLength[k];
         return o.listEntries + o.listStart[k];
@@ -311,16 +328,19 @@ void forcePass(void* context, unsigned part) {
 }  // namespace
 
 void Fluid::computeForces() {
-    if (particleCount == 0) return;
+    if (particleCount == 0)
+        return;
     CellOrder& o = hash.order;
     // The passes walk the hash left by the last build; one made for another count is renewed.
-    if (o.slotCount != particleCount) hash.build(particleCount, particles);
+    if (o.slotCount != particleCount)
+        hash.build(particleCount, particles);
 
     const std::uint32_t n = particleCount;
     // The records are read in cell order, so fetch a few ahead, the whole 128 bytes of each.
     constexpr std::uint32_t kPrefetchDistance = 8;
     for (std::uint32_t k = 0; k < n; ++k) {
-        if (k + kPrefetchDistance < n) prefetchRecord(&particles[o.slotParticle[k + kPrefetchDistance]]);
+        if (k + kPrefetchDistance < n)
+            prefetchRecord(&particles[o.slotParticle[k + kPrefetchDistance]]);
         const Particle& p = particles[o.slotParticle[k]];
         o.x[k] = p.position.x;
         o.y[k] = p.position.y;
@@ -332,8 +352,12 @@ void Fluid::computeForces() {
     }
 
     const float h = supportRadius;
-    ForcePass pass{this, Kernel{h, h * h, kPoly6Numerator / (powRounded(h, 9.0) * kSixtyFourPi), 0.0f, 0.0f}, n,
-                   vecReciprocal(hash.cellSize), {0, 0}};
+    ForcePass pass{
+        this,
+        Kernel{h, h * h, kPoly6Numerator / (powRounded(h, 9.0) * kSixtyFourPi), 0.0f, 0.0f},
+        n,
+        vecReciprocal(hash.cellSize),
+        {0, 0}};
     const float c = 1.0f / (powRounded(h, 6.0) * kPi);
     pass.kernel.pressure = c * kSpikyGradientFactor;
     pass.kernel.viscosity = c * kViscosityLaplacianFactor;
@@ -346,8 +370,8 @@ void Fluid::computeForces() {
     // Particles with a coincident neighbour draw jitter from the shared generator: finish them
     // one at a time in storage order, each drawing in walk order, as a serial pass would.
     std::uint32_t deferredCount = pass.deferredCount[0];
-    std::copy(o.deferred + pass.sliceBegin(1), o.deferred + pass.sliceBegin(1) + pass.deferredCount[1],
-              o.deferred + deferredCount);
+    std::copy(o.deferred + pass.sliceBegin(1),
+              o.deferred + pass.sliceBegin(1) + pass.deferredCount[1], o.deferred + deferredCount);
     deferredCount += pass.deferredCount[1];
     std::sort(o.deferred, o.deferred + deferredCount);
     for (std::uint32_t d = 0; d < deferredCount; ++d) {

@@ -17,7 +17,9 @@ constexpr float kSupportVolumeFactor = 8.592751e-6f;
 }  // namespace
 
 // Whatever release left is freed here; the hash's destructor then frees the cell array.
-Fluid::~Fluid() { release(); }
+Fluid::~Fluid() {
+    release();
+}
 
 bool Fluid::init() {
     params.densityPerKernelParticle = params.restDensity / params.kernelParticles;
@@ -29,11 +31,14 @@ bool Fluid::init() {
     supportRadius = powRounded(x, kOneThirdSingle);
 
     integrator = new (std::nothrow) IntegratorLeapFrog(params.timeStep, params.integratorParameter);
-    if (!integrator) return false;
-    if (!hash.init()) return false;
+    if (!integrator)
+        return false;
+    if (!hash.init())
+        return false;
 
     void* memory = alignedAlloc(sizeof(Particle) * kMaxParticles);
-    if (!memory) return false;
+    if (!memory)
+        return false;
     particles = static_cast<Particle*>(memory);
     for (std::uint32_t i = 0; i < kMaxParticles; ++i) {
         Particle* p = new (&particles[i]) Particle();
@@ -74,7 +79,8 @@ void Fluid::reset() {
 
     hash.build(particleCount, particles);
     computeForces();
-    for (std::uint32_t i = 0; i < particleCount; ++i) integrator->initialise(particles[i]);
+    for (std::uint32_t i = 0; i < particleCount; ++i)
+        integrator->initialise(particles[i]);
 }
 
 void Fluid::release() {

@@ -5,9 +5,11 @@
 #include <system_error>
 
 void ForceWorker::start() {
-    if (running()) return;
+    if (running())
+        return;
     const char* threads = std::getenv("FLUID_THREADS");
-    if (threads && std::strcmp(threads, "1") == 0) return;
+    if (threads && std::strcmp(threads, "1") == 0)
+        return;
     stopping_ = false;
     try {
         thread_ = std::thread(&ForceWorker::loop, this);
@@ -17,7 +19,8 @@ void ForceWorker::start() {
 }
 
 void ForceWorker::stop() {
-    if (!running()) return;
+    if (!running())
+        return;
     stopping_ = true;
     posted_.fetch_add(1, std::memory_order_release);
     posted_.notify_one();
@@ -46,7 +49,8 @@ void ForceWorker::loop() {
     for (;;) {
         posted_.wait(seen, std::memory_order_acquire);
         seen = posted_.load(std::memory_order_acquire);
-        if (stopping_) return;
+        if (stopping_)
+            return;
         job_(context_, 1);
         finished_.store(seen, std::memory_order_release);
         finished_.notify_one();

@@ -7,5 +7,5 @@ struct Particle;
 
 struct HashCell {
     Particle* head = nullptr;
-    std::uint32_t count = 0; // cleared on every build; nothing counts with it
+    std::uint32_t count = 0;  // cleared on every build; nothing counts with it
 };

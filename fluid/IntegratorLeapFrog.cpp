@@ -11,9 +11,9 @@ constexpr float kHalf = 0.5f;
 constexpr float kFloorHeight = 0.0f;
 constexpr float kContainerHalfWidth = 0.3f;
 constexpr float kResponseCoefficient = 1.5f;
-constexpr float kObstacleCircleRate = 0.07f; // radians per frame
-constexpr float kObstacleBobRate = 0.01f;    // radians per frame
-constexpr float kObstaclePathScale = 0.1f;   // m
+constexpr float kObstacleCircleRate = 0.07f;  // radians per frame
+constexpr float kObstacleBobRate = 0.01f;     // radians per frame
+constexpr float kObstaclePathScale = 0.1f;    // m
 
 // Centre of the obstacle in this frame: a circle of radius 0.1 around the container's middle,
 // bobbing between 0 and 0.2 m, carried along by the shaking.
@@ -54,7 +54,8 @@ void IntegratorLeapFrog::respond(Particle& p, float depth, const Vec4& normal) c
     const float speed = std::sqrt(lengthSq(p.velocityHalf));
     // A particle at rest past a boundary (only a moving wall or the obstacle can put it there)
     // keeps its zero velocity: the response would divide by its zero speed.
-    if (speed == 0.0f) return;
+    if (speed == 0.0f)
+        return;
     const float k = 1.0f + (kResponseCoefficient * depth) / (timeStep * speed);
     p.velocityHalf = p.velocityHalf - (k * dot(p.velocityHalf, normal)) * normal;
 }

@@ -4,6 +4,10 @@ namespace {
 KeyStateQuery installedQuery = nullptr;
 }
 
-void setKeyStateQuery(KeyStateQuery query) { installedQuery = query; }
+void setKeyStateQuery(KeyStateQuery query) {
+    installedQuery = query;
+}
 
-std::int16_t keyState(int virtualKey) { return installedQuery ? installedQuery(virtualKey) : 0; }
+std::int16_t keyState(int virtualKey) {
+    return installedQuery ? installedQuery(virtualKey) : 0;
+}

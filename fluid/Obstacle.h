@@ -6,10 +6,10 @@
 #include "math/Vec4.h"
 
 struct alignas(16) Obstacle {
-    bool active = false;      // takes part in collisions and is drawn
-    bool translucent = false; // drawn half transparent
-    float radius = 0.0f;      // m
-    Vec4 center;              // m, written by the integrator while active
+    bool active = false;       // takes part in collisions and is drawn
+    bool translucent = false;  // drawn half transparent
+    float radius = 0.0f;       // m
+    Vec4 center;               // m, written by the integrator while active
 };
 
 enum ShakeMode : std::uint32_t { kShakeStill = 0, kShakeGentle = 1, kShakeStrong = 2 };

@@ -10,23 +10,24 @@
 struct HashCell;
 
 struct alignas(16) Particle {
-    Particle* next = nullptr;      // next particle of the same hash cell, descending storage order
-    HashCell* cell = nullptr;      // cell the particle was last inserted into
+    Particle* next = nullptr;  // next particle of the same hash cell, descending storage order
+    HashCell* cell = nullptr;  // cell the particle was last inserted into
     float smoothingRadius = 0.0f;
     float smoothingRadiusSq = 0.0f;
-    Vec4 position;                 // m
-    Vec4 velocityHalf;             // m/s, half a step ahead of the forces
-    Vec4 velocity;                 // m/s, estimate at the time of the forces
-    Vec4 acceleration;             // m/s^2
-    Vec4 force;                    // force per unit volume
-    float mass = 1.0f;             // kg
-    float density = 1.0f;          // kg/m^3
-    float pressure = 0.0f;         // Pa
-    float invDensitySq = 0.0f;     // 1 / density^2
+    Vec4 position;              // m
+    Vec4 velocityHalf;          // m/s, half a step ahead of the forces
+    Vec4 velocity;              // m/s, estimate at the time of the forces
+    Vec4 acceleration;          // m/s^2
+    Vec4 force;                 // force per unit volume
+    float mass = 1.0f;          // kg
+    float density = 1.0f;       // kg/m^3
+    float pressure = 0.0f;      // Pa
+    float invDensitySq = 0.0f;  // 1 / density^2
 };
 
 static_assert(sizeof(Particle) == 128);
 static_assert(alignof(Particle) == 16);
-static_assert(offsetof(Particle, position) % 16 == 0 && offsetof(Particle, velocityHalf) % 16 == 0 &&
-              offsetof(Particle, velocity) % 16 == 0 && offsetof(Particle, acceleration) % 16 == 0 &&
-              offsetof(Particle, force) % 16 == 0);
+static_assert(offsetof(Particle, position) % 16 == 0 &&
+              offsetof(Particle, velocityHalf) % 16 == 0 &&
+              offsetof(Particle, velocity) % 16 == 0 &&
+              offsetof(Particle, acceleration) % 16 == 0 && offsetof(Particle, force) % 16 == 0);

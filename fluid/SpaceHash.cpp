@@ -26,7 +26,8 @@ bool SpaceHash::init() {
         return false;
     }
     cells = static_cast<HashCell*>(memory);
-    for (std::uint32_t i = 0; i < kCellCount; ++i) new (&cells[i]) HashCell();
+    for (std::uint32_t i = 0; i < kCellCount; ++i)
+        new (&cells[i]) HashCell();
     cellCount = kCellCount;
     cellSize = supportRadius;
     invCellSize = 1.0f / supportRadius;

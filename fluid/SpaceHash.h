@@ -12,7 +12,7 @@
 
 class alignas(16) SpaceHash {
 public:
-    static constexpr std::uint32_t kCellCount = 16 * 9261; // 148176
+    static constexpr std::uint32_t kCellCount = 16 * 9261;  // 148176
 
     SpaceHash();
     virtual ~SpaceHash();
@@ -38,8 +38,12 @@ public:
 #endif
         return {clampToGrid(c.x), clampToGrid(c.y), clampToGrid(c.z)};
     }
-    std::int32_t clampToGrid(std::int32_t v) const { return v < 0 ? 0 : (v >= side ? side - 1 : v); }
-    std::int32_t cellIndex(CellCoord c) const { return (c.z * side + c.y) * side + c.x; }
+    std::int32_t clampToGrid(std::int32_t v) const {
+        return v < 0 ? 0 : (v >= side ? side - 1 : v);
+    }
+    std::int32_t cellIndex(CellCoord c) const {
+        return (c.z * side + c.y) * side + c.x;
+    }
     bool contains(std::int32_t x, std::int32_t y, std::int32_t z) const {
         return x >= 0 && x < side && y >= 0 && y < side && z >= 0 && z < side;
     }
@@ -65,4 +69,3 @@ inline void prefetchRecord(const void* record) {
     _mm_prefetch(reinterpret_cast<const char*>(base + 64), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(base + 96), _MM_HINT_T0);
 }
-

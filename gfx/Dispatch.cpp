@@ -10,7 +10,9 @@ Backend* defaultBackend();
 namespace {
 Backend* installed = nullptr;
 
-Backend* current() { return installed ? installed : defaultBackend(); }
+Backend* current() {
+    return installed ? installed : defaultBackend();
+}
 }  // namespace
 
 Backend* installBackend(Backend* backend) {
@@ -28,8 +30,10 @@ Result createEffectFromFile(Device* device, const char* path, const void* define
                             std::uint32_t flags, void* pool, Effect** effect, Buffer** errors) {
     Backend* b = current();
     if (!b) {
-        if (effect) *effect = nullptr;
-        if (errors) *errors = nullptr;
+        if (effect)
+            *effect = nullptr;
+        if (errors)
+            *errors = nullptr;
         return kFail;
     }
     return b->createEffectFromFile(device, path, defines, include, flags, pool, effect, errors);
@@ -38,7 +42,8 @@ Result createEffectFromFile(Device* device, const char* path, const void* define
 Result createTextureFromFile(Device* device, const char* path, Texture** texture) {
     Backend* b = current();
     if (!b) {
-        if (texture) *texture = nullptr;
+        if (texture)
+            *texture = nullptr;
         return kFail;
     }
     return b->createTextureFromFile(device, path, texture);

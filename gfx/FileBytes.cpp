@@ -29,7 +29,8 @@ FileBytes readFileBytes(const char* path, std::size_t maxSize) {
             }
             out.bytes.insert(out.bytes.end(), chunk, chunk + n);
         }
-        if (n < sizeof chunk) break;
+        if (n < sizeof chunk)
+            break;
     }
     const bool readError = std::ferror(f) != 0;
     const int savedErrno = errno;

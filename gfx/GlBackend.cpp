@@ -66,57 +66,87 @@ void setContextAttributes() {
 
 bool isSoftwareRenderer(const std::string& renderer) {
     for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (renderer.find(name) != std::string::npos) return true;
+        if (renderer.find(name) != std::string::npos)
+            return true;
     return false;
 }
 
 unsigned verticesFor(std::uint32_t type, unsigned count) {
     switch (type) {
-        case 1: return count;
-        case 2: return count * 2;
-        case 3: return count ? count + 1 : 0;
-        case 4: return count * 3;
+        case 1:
+            return count;
+        case 2:
+            return count * 2;
+        case 3:
+            return count ? count + 1 : 0;
+        case 4:
+            return count * 3;
         case 5:
-        case 6: return count ? count + 2 : 0;
-        default: return 0;
+        case 6:
+            return count ? count + 2 : 0;
+        default:
+            return 0;
     }
 }
 
 GLenum glPrimitive(std::uint32_t type) {
     switch (type) {
-        case 1: return GL_POINTS;
-        case 2: return GL_LINES;
-        case 3: return GL_LINE_STRIP;
-        case 4: return GL_TRIANGLES;
-        case 5: return GL_TRIANGLE_STRIP;
-        default: return GL_TRIANGLE_FAN;
+        case 1:
+            return GL_POINTS;
+        case 2:
+            return GL_LINES;
+        case 3:
+            return GL_LINE_STRIP;
+        case 4:
+            return GL_TRIANGLES;
+        case 5:
+            return GL_TRIANGLE_STRIP;
+        default:
+            return GL_TRIANGLE_FAN;
     }
 }
 
 GLenum glBlendFactor(std::uint32_t blend) {
     switch (blend) {
-        case 1: return GL_ZERO;
-        case 2: return GL_ONE;
-        case 3: return GL_SRC_COLOR;
-        case 4: return GL_ONE_MINUS_SRC_COLOR;
-        case 5: return GL_SRC_ALPHA;
-        case 6: return GL_ONE_MINUS_SRC_ALPHA;
-        case 7: return GL_DST_ALPHA;
-        case 8: return GL_ONE_MINUS_DST_ALPHA;
-        case 9: return GL_DST_COLOR;
-        case 10: return GL_ONE_MINUS_DST_COLOR;
-        case 11: return GL_SRC_ALPHA_SATURATE;
-        default: return GL_ONE;
+        case 1:
+            return GL_ZERO;
+        case 2:
+            return GL_ONE;
+        case 3:
+            return GL_SRC_COLOR;
+        case 4:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case 5:
+            return GL_SRC_ALPHA;
+        case 6:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case 7:
+            return GL_DST_ALPHA;
+        case 8:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case 9:
+            return GL_DST_COLOR;
+        case 10:
+            return GL_ONE_MINUS_DST_COLOR;
+        case 11:
+            return GL_SRC_ALPHA_SATURATE;
+        default:
+            return GL_ONE;
     }
 }
 
 GLenum glBlendOp(std::uint32_t op) {
     switch (op) {
-        case 2: return GL_FUNC_SUBTRACT;
-        case 3: return GL_FUNC_REVERSE_SUBTRACT;
-        case 4: return GL_MIN;
-        case 5: return GL_MAX;
-        default: return GL_FUNC_ADD;
+        case 2:
+            return GL_FUNC_SUBTRACT;
+        case 3:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case 4:
+            return GL_MIN;
+        case 5:
+            return GL_MAX;
+        default:
+            return GL_FUNC_ADD;
     }
 }
 
@@ -133,20 +163,25 @@ struct Probe {
 class GlGraphicsObject final : public GraphicsObject {
 public:
     Result getDeviceCaps(unsigned adapter, DeviceType type, Caps* caps) override {
-        if (!caps || adapter != 0 || type != kDeviceHal) return kFail;
+        if (!caps || adapter != 0 || type != kDeviceHal)
+            return kFail;
         probe();
         caps->vertexShaderVersion = probe_.vertexShaderVersion;
         return kOk;
     }
-    Result getAdapterIdentifier(unsigned adapter, std::uint32_t, AdapterIdentifier* identifier) override {
-        if (!identifier || adapter != 0) return kFail;
+    Result getAdapterIdentifier(unsigned adapter, std::uint32_t,
+                                AdapterIdentifier* identifier) override {
+        if (!identifier || adapter != 0)
+            return kFail;
         probe();
         std::memset(identifier->description, 0, sizeof identifier->description);
-        std::strncpy(identifier->description, probe_.renderer.c_str(), sizeof identifier->description - 1);
+        std::strncpy(identifier->description, probe_.renderer.c_str(),
+                     sizeof identifier->description - 1);
         return kOk;
     }
-    Result createDevice(unsigned adapter, DeviceType type, WindowHandle focusWindow, std::uint32_t behaviorFlags,
-                        PresentParameters* parameters, Device** device) override;
+    Result createDevice(unsigned adapter, DeviceType type, WindowHandle focusWindow,
+                        std::uint32_t behaviorFlags, PresentParameters* parameters,
+                        Device** device) override;
     void release() override {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         delete this;
@@ -158,11 +193,14 @@ private:
 };
 
 void GlGraphicsObject::probe() {
-    if (probe_.done) return;
+    if (probe_.done)
+        return;
     probe_.done = true;
     setContextAttributes();
-    SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) return;
+    SDL_Window* window =
+        SDL_CreateWindow("probe", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window)
+        return;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     bool core33 = context != nullptr;
     if (!context) {
@@ -175,7 +213,8 @@ void GlGraphicsObject::probe() {
     if (context) {
         SDL_GL_MakeCurrent(window, context);
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        if (renderer) probe_.renderer = renderer;
+        if (renderer)
+            probe_.renderer = renderer;
         int major = 0, minor = 0;
         if (const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION)))
             std::sscanf(version, "%d.%d", &major, &minor);
@@ -255,34 +294,41 @@ public:
 
     Result setRenderState(RenderState state, std::uint32_t value) override;
     Result beginScene() override {
-        if (inScene_) return kFail;
+        if (inScene_)
+            return kFail;
         inScene_ = true;
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         return kOk;
     }
     Result endScene() override {
-        if (!inScene_) return kFail;
+        if (!inScene_)
+            return kFail;
         inScene_ = false;
         return kOk;
     }
-    Result clear(std::uint32_t rectCount, const void* rects, std::uint32_t flags, std::uint32_t color, float z,
-                 std::uint32_t stencil) override;
-    Result createVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) override;
+    Result clear(std::uint32_t rectCount, const void* rects, std::uint32_t flags,
+                 std::uint32_t color, float z, std::uint32_t stencil) override;
+    Result createVertexDeclaration(const VertexElement* elements,
+                                   VertexDeclaration** declaration) override;
     Result setVertexDeclaration(VertexDeclaration* declaration) override {
         declaration_ = dynamic_cast<GlDeclaration*>(declaration);
         glBindVertexArray(declaration_ ? declaration_->vao : emptyVao_);
         return declaration_ || !declaration ? kOk : kFail;
     }
-    Result drawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, const void* vertices, unsigned stride) override;
+    Result drawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, const void* vertices,
+                           unsigned stride) override;
     Result drawIndexedPrimitiveUP(PrimitiveType type, unsigned minVertexIndex, unsigned vertexCount,
-                                  unsigned primitiveCount, const void* indices, IndexFormat indexFormat,
-                                  const void* vertices, unsigned stride) override;
-    Result present(const void* sourceRect, const void* destRect, WindowHandle window, const void* dirtyRegion) override;
+                                  unsigned primitiveCount, const void* indices,
+                                  IndexFormat indexFormat, const void* vertices,
+                                  unsigned stride) override;
+    Result present(const void* sourceRect, const void* destRect, WindowHandle window,
+                   const void* dirtyRegion) override;
     void release() override { unref(); }
 
     void ref() { ++references_; }
     void unref() {
-        if (--references_ == 0) destroy();
+        if (--references_ == 0)
+            destroy();
     }
     GLuint indexBuffer() const { return indexBuffer_; }
     void setActivePass(PassProgram* pass) { activePass_ = pass; }
@@ -290,10 +336,14 @@ public:
     float width() const { return float(width_); }
     float height() const { return float(height_); }
     void noteTexture(GlTexture* t, bool alive) {
-        if (alive) textures_.insert(t);
-        else textures_.erase(t);
+        if (alive)
+            textures_.insert(t);
+        else
+            textures_.erase(t);
     }
-    bool textureAlive(const Texture* t) const { return textures_.count(const_cast<Texture*>(t)) != 0; }
+    bool textureAlive(const Texture* t) const {
+        return textures_.count(const_cast<Texture*>(t)) != 0;
+    }
     bool readBack(std::vector<std::uint8_t>& rgba, unsigned& width, unsigned& height);
     // present() waits out the rest of each refresh period of this many counter ticks.
     void setPacing(Uint64 period) {
@@ -327,22 +377,32 @@ private:
     Uint64 deadline_ = 0;
 };
 
-Child::Child(GlDevice* device) : device_(device) { device_->ref(); }
-Child::~Child() { device_->unref(); }
+Child::Child(GlDevice* device) : device_(device) {
+    device_->ref();
+}
+Child::~Child() {
+    device_->unref();
+}
 
-GlTexture::GlTexture(GlDevice* device, GLuint i) : Child(device), id(i) { device->noteTexture(this, true); }
+GlTexture::GlTexture(GlDevice* device, GLuint i) : Child(device), id(i) {
+    device->noteTexture(this, true);
+}
 GlTexture::~GlTexture() {
     glDeleteTextures(1, &id);
     device()->noteTexture(this, false);
 }
 
-GlDeclaration::GlDeclaration(GlDevice* device, std::vector<Attribute> a) : Child(device), attributes(std::move(a)) {
+GlDeclaration::GlDeclaration(GlDevice* device, std::vector<Attribute> a)
+    : Child(device), attributes(std::move(a)) {
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, device->indexBuffer());
-    for (const auto& attribute : attributes) glEnableVertexAttribArray(attribute.location);
+    for (const auto& attribute : attributes)
+        glEnableVertexAttribArray(attribute.location);
 }
-GlDeclaration::~GlDeclaration() { glDeleteVertexArrays(1, &vao); }
+GlDeclaration::~GlDeclaration() {
+    glDeleteVertexArrays(1, &vao);
+}
 
 bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
     width_ = p.backBufferWidth;
@@ -355,7 +415,8 @@ bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
     }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
-    if (width_ > std::uint32_t(maxSize) || height_ > std::uint32_t(maxSize)) return false;
+    if (width_ > std::uint32_t(maxSize) || height_ > std::uint32_t(maxSize))
+        return false;
 
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -367,10 +428,13 @@ bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
         glGenRenderbuffers(1, &depthBuffer_);
         glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
         glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, GLsizei(width_), GLsizei(height_));
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                                  GL_RENDERBUFFER, depthBuffer_);
+        glFramebufferRenderbuffer(
+            GL_FRAMEBUFFER,
+            depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+            GL_RENDERBUFFER, depthBuffer_);
     }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return false;
 
     glGenBuffers(1, &vertexBuffer_);
     glGenBuffers(1, &indexBuffer_);
@@ -382,7 +446,8 @@ bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
     // less-or-equal, counter-clockwise faces culled, no blending (one, zero, add).
     glViewport(0, 0, GLsizei(width_), GLsizei(height_));
     glEnable(GL_PROGRAM_POINT_SIZE);
-    if (depthFormat) glEnable(GL_DEPTH_TEST);
+    if (depthFormat)
+        glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glFrontFace(GL_CCW);
@@ -399,8 +464,10 @@ bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
 Result GlDevice::setRenderState(RenderState state, std::uint32_t value) {
     switch (state) {
         case kZEnable:
-            if (value) glEnable(GL_DEPTH_TEST);
-            else glDisable(GL_DEPTH_TEST);
+            if (value)
+                glEnable(GL_DEPTH_TEST);
+            else
+                glDisable(GL_DEPTH_TEST);
             return kOk;
         case kZWriteEnable:
             depthWrite_ = value != 0;
@@ -426,8 +493,10 @@ Result GlDevice::setRenderState(RenderState state, std::uint32_t value) {
             }
             return kOk;
         case kAlphaBlendEnable:
-            if (value) glEnable(GL_BLEND);
-            else glDisable(GL_BLEND);
+            if (value)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
             return kOk;
         case kLighting:
             return kOk;
@@ -438,22 +507,27 @@ Result GlDevice::setRenderState(RenderState state, std::uint32_t value) {
             glBlendEquation(glBlendOp(value));
             return kOk;
         case kAntialiasedLineEnable:
-            if (value) glEnable(GL_LINE_SMOOTH);
-            else glDisable(GL_LINE_SMOOTH);
+            if (value)
+                glEnable(GL_LINE_SMOOTH);
+            else
+                glDisable(GL_LINE_SMOOTH);
             return kOk;
     }
     return kFail;
 }
 
-Result GlDevice::clear(std::uint32_t rectCount, const void* rects, std::uint32_t flags, std::uint32_t color, float z,
-                       std::uint32_t stencil) {
+Result GlDevice::clear(std::uint32_t rectCount, const void* rects, std::uint32_t flags,
+                       std::uint32_t color, float z, std::uint32_t stencil) {
     GLbitfield mask = 0;
-    if (flags & kClearTarget) mask |= GL_COLOR_BUFFER_BIT;
-    if (flags & kClearZBuffer) mask |= GL_DEPTH_BUFFER_BIT;
-    if (flags & kClearStencil) mask |= GL_STENCIL_BUFFER_BIT;
+    if (flags & kClearTarget)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if (flags & kClearZBuffer)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if (flags & kClearStencil)
+        mask |= GL_STENCIL_BUFFER_BIT;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f, float(color & 0xFF) / 255.0f,
-                 float(color >> 24) / 255.0f);
+    glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                 float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
     glClearDepth(z);
     glClearStencil(GLint(stencil));
     // A clear ignores the depth-write state.
@@ -466,8 +540,10 @@ Result GlDevice::clear(std::uint32_t rectCount, const void* rects, std::uint32_t
         glEnable(GL_SCISSOR_TEST);
         for (std::uint32_t i = 0; i < rectCount; ++i, r += 4) {
             const std::int32_t left = std::max(r[0], 0), top = std::max(r[1], 0);
-            const std::int32_t right = std::min<std::int32_t>(r[2], std::int32_t(width_)), bottom = std::min<std::int32_t>(r[3], std::int32_t(height_));
-            if (right <= left || bottom <= top) continue;
+            const std::int32_t right = std::min<std::int32_t>(r[2], std::int32_t(width_)),
+                               bottom = std::min<std::int32_t>(r[3], std::int32_t(height_));
+            if (right <= left || bottom <= top)
+                continue;
             glScissor(left, std::int32_t(height_) - bottom, right - left, bottom - top);
             glClear(mask);
         }
@@ -477,31 +553,59 @@ Result GlDevice::clear(std::uint32_t rectCount, const void* rects, std::uint32_t
     return kOk;
 }
 
-Result GlDevice::createVertexDeclaration(const VertexElement* elements, VertexDeclaration** declaration) {
-    if (!elements || !declaration) return kFail;
+Result GlDevice::createVertexDeclaration(const VertexElement* elements,
+                                         VertexDeclaration** declaration) {
+    if (!elements || !declaration)
+        return kFail;
     *declaration = nullptr;
     std::vector<Attribute> attributes;
     for (int i = 0;; ++i) {
-        if (i == 64) return kFail;  // no end marker
+        if (i == 64)
+            return kFail;  // no end marker
         const VertexElement& e = elements[i];
-        if (e.stream == 0xFF) break;
-        if (e.stream != 0) return kFail;  // draws from memory have one stream
+        if (e.stream == 0xFF)
+            break;
+        if (e.stream != 0)
+            return kFail;  // draws from memory have one stream
         GLuint location;
-        if (e.usage == kDeclUsagePosition && e.usageIndex == 0) location = 0;
-        else if (e.usage == kDeclUsageColor && e.usageIndex < 2) location = 1 + e.usageIndex;
-        else if (e.usage == 3 && e.usageIndex == 0) location = 3;  // normal
-        else if (e.usage == 5 && e.usageIndex < 8) location = 4 + e.usageIndex;  // texture coordinates
-        else return kFail;
+        if (e.usage == kDeclUsagePosition && e.usageIndex == 0)
+            location = 0;
+        else if (e.usage == kDeclUsageColor && e.usageIndex < 2)
+            location = 1 + e.usageIndex;
+        else if (e.usage == 3 && e.usageIndex == 0)
+            location = 3;  // normal
+        else if (e.usage == 5 && e.usageIndex < 8)
+            location = 4 + e.usageIndex;  // texture coordinates
+        else
+            return kFail;
         Attribute a{location, 0, GL_FLOAT, GL_FALSE, e.offset};
         switch (e.type) {
-            case 0: case 1: case 2: case 3: a.size = e.type + 1; break;
-            case kDeclTypeColor: a.size = GL_BGRA; a.type = GL_UNSIGNED_BYTE; a.normalized = GL_TRUE; break;
-            case 5: a.size = 4; a.type = GL_UNSIGNED_BYTE; break;                              // four bytes
-            case 8: a.size = 4; a.type = GL_UNSIGNED_BYTE; a.normalized = GL_TRUE; break;      // four bytes, 0..1
-            default: return kFail;
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                a.size = e.type + 1;
+                break;
+            case kDeclTypeColor:
+                a.size = GL_BGRA;
+                a.type = GL_UNSIGNED_BYTE;
+                a.normalized = GL_TRUE;
+                break;
+            case 5:
+                a.size = 4;
+                a.type = GL_UNSIGNED_BYTE;
+                break;  // four bytes
+            case 8:
+                a.size = 4;
+                a.type = GL_UNSIGNED_BYTE;
+                a.normalized = GL_TRUE;
+                break;  // four bytes, 0..1
+            default:
+                return kFail;
         }
         for (const auto& other : attributes)
-            if (other.location == location) return kFail;
+            if (other.location == location)
+                return kFail;
         attributes.push_back(a);
     }
     *declaration = new GlDeclaration(this, std::move(attributes));
@@ -512,14 +616,19 @@ Result GlDevice::createVertexDeclaration(const VertexElement* elements, VertexDe
 // Uploads the vertices, points the declaration's attributes at them and sends the uniforms the
 // backend owns. False when nothing can be drawn.
 bool GlDevice::prepareDraw(const void* vertices, std::size_t bytes, unsigned stride) {
-    if (!declaration_ || !activePass_ || !vertices || stride == 0) return false;
+    if (!declaration_ || !activePass_ || !vertices || stride == 0)
+        return false;
     for (const auto& a : declaration_->attributes) {
-        const std::size_t width = a.size == GL_BGRA ? 4 : std::size_t(a.size) * (a.type == GL_FLOAT ? 4 : 1);
-        if (a.offset + width > stride) return false;
+        const std::size_t width =
+            a.size == GL_BGRA ? 4 : std::size_t(a.size) * (a.type == GL_FLOAT ? 4 : 1);
+        if (a.offset + width > stride)
+            return false;
     }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    if (bytes > vertexCapacity_) vertexCapacity_ = std::max(bytes, vertexCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity_), nullptr, GL_STREAM_DRAW);  // fresh storage, no stall
+    if (bytes > vertexCapacity_)
+        vertexCapacity_ = std::max(bytes, vertexCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity_), nullptr,
+                 GL_STREAM_DRAW);  // fresh storage, no stall
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices);
     for (const auto& a : declaration_->attributes)
         glVertexAttribPointer(a.location, a.size, a.type, a.normalized, GLsizei(stride),
@@ -532,29 +641,39 @@ bool GlDevice::prepareDraw(const void* vertices, std::size_t bytes, unsigned str
     return true;
 }
 
-Result GlDevice::drawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, const void* vertices, unsigned stride) {
-    if (type < 1 || type > 6) return kFail;
+Result GlDevice::drawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, const void* vertices,
+                                 unsigned stride) {
+    if (type < 1 || type > 6)
+        return kFail;
     const unsigned count = verticesFor(type, primitiveCount);
-    if (count == 0) return kOk;
-    if (!prepareDraw(vertices, std::size_t(count) * stride, stride)) return kFail;
+    if (count == 0)
+        return kOk;
+    if (!prepareDraw(vertices, std::size_t(count) * stride, stride))
+        return kFail;
     glDrawArrays(glPrimitive(type), 0, GLsizei(count));
     return kOk;
 }
 
-Result GlDevice::drawIndexedPrimitiveUP(PrimitiveType type, unsigned minVertexIndex, unsigned vertexCount,
-                                        unsigned primitiveCount, const void* indices, IndexFormat indexFormat,
+Result GlDevice::drawIndexedPrimitiveUP(PrimitiveType type, unsigned minVertexIndex,
+                                        unsigned vertexCount, unsigned primitiveCount,
+                                        const void* indices, IndexFormat indexFormat,
                                         const void* vertices, unsigned stride) {
-    if (type < 1 || type > 6 || indexFormat != kIndex16 || !indices) return kFail;
+    if (type < 1 || type > 6 || indexFormat != kIndex16 || !indices)
+        return kFail;
     const unsigned count = verticesFor(type, primitiveCount);
-    if (count == 0) return kOk;
+    if (count == 0)
+        return kOk;
     // Every index must name one of the vertices the caller said it passes.
     const auto* index = static_cast<const std::uint16_t*>(indices);
     const std::uint64_t end = std::uint64_t(minVertexIndex) + vertexCount;
     for (unsigned i = 0; i < count; ++i)
-        if (index[i] < minVertexIndex || index[i] >= end) return kFail;
-    if (!prepareDraw(vertices, std::size_t(end) * stride, stride)) return kFail;
+        if (index[i] < minVertexIndex || index[i] >= end)
+            return kFail;
+    if (!prepareDraw(vertices, std::size_t(end) * stride, stride))
+        return kFail;
     const std::size_t indexBytes = std::size_t(count) * 2;
-    if (indexBytes > indexCapacity_) indexCapacity_ = std::max(indexBytes, indexCapacity_ * 2);
+    if (indexBytes > indexCapacity_)
+        indexCapacity_ = std::max(indexBytes, indexCapacity_ * 2);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCapacity_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexBytes), indices);
     glDrawElements(glPrimitive(type), GLsizei(count), GL_UNSIGNED_SHORT, nullptr);
@@ -562,13 +681,15 @@ Result GlDevice::drawIndexedPrimitiveUP(PrimitiveType type, unsigned minVertexIn
 }
 
 void GlDevice::pace() {
-    if (!paced_) return;
+    if (!paced_)
+        return;
     Uint64 now = SDL_GetPerformanceCounter();
     if (deadline_ != 0 && now < deadline_) {
         const Uint64 frequency = SDL_GetPerformanceFrequency();
         // Sleep in whole milliseconds, leaving the last one to a short spin for accuracy.
         const Uint64 remainingMs = (deadline_ - now) * 1000 / frequency;
-        if (remainingMs > 1) SDL_Delay(Uint32(remainingMs - 1));
+        if (remainingMs > 1)
+            SDL_Delay(Uint32(remainingMs - 1));
         while ((now = SDL_GetPerformanceCounter()) < deadline_) {
         }
     }
@@ -579,13 +700,15 @@ void GlDevice::pace() {
 
 Result GlDevice::present(const void*, const void*, WindowHandle window, const void*) {
     SDL_Window* target = window ? static_cast<SDL_Window*>(window) : window_;
-    if (target != window_) return kFail;
+    if (target != window_)
+        return kFail;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, GLint(width_), GLint(height_), 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                      (std::uint32_t(w) == width_ && std::uint32_t(h) == height_) ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(
+        0, 0, GLint(width_), GLint(height_), 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+        (std::uint32_t(w) == width_ && std::uint32_t(h) == height_) ? GL_NEAREST : GL_LINEAR);
     pace();
     SDL_GL_SwapWindow(window_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -618,29 +741,40 @@ void GlDevice::destroy() {
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
     glDeleteRenderbuffers(1, &colorBuffer_);
-    if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
+    if (depthBuffer_)
+        glDeleteRenderbuffers(1, &depthBuffer_);
     glDeleteFramebuffers(1, &framebuffer_);
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
     delete this;
 }
 
-Result GlGraphicsObject::createDevice(unsigned adapter, DeviceType type, WindowHandle focusWindow, std::uint32_t,
-                                      PresentParameters* p, Device** device) {
-    if (!device) return kFail;
+Result GlGraphicsObject::createDevice(unsigned adapter, DeviceType type, WindowHandle focusWindow,
+                                      std::uint32_t, PresentParameters* p, Device** device) {
+    if (!device)
+        return kFail;
     *device = nullptr;
-    SDL_Window* window = static_cast<SDL_Window*>(p && p->deviceWindow ? p->deviceWindow : focusWindow);
-    if (!p || !window || adapter != 0 || type != kDeviceHal) return kFail;
-    if (p->backBufferFormat != kFormatA8R8G8B8 && p->backBufferFormat != kFormatX8R8G8B8) return kFail;
-    if (p->multiSampleType != 0 || p->windowed == 0) return kFail;  // no multisampling, no full screen
+    SDL_Window* window =
+        static_cast<SDL_Window*>(p && p->deviceWindow ? p->deviceWindow : focusWindow);
+    if (!p || !window || adapter != 0 || type != kDeviceHal)
+        return kFail;
+    if (p->backBufferFormat != kFormatA8R8G8B8 && p->backBufferFormat != kFormatX8R8G8B8)
+        return kFail;
+    if (p->multiSampleType != 0 || p->windowed == 0)
+        return kFail;  // no multisampling, no full screen
     GLenum depthFormat = 0;
     if (p->enableAutoDepthStencil) {
-        if (p->autoDepthStencilFormat == kFormatD16) depthFormat = GL_DEPTH_COMPONENT16;
-        else if (p->autoDepthStencilFormat == kFormatD24X8) depthFormat = GL_DEPTH_COMPONENT24;
-        else if (p->autoDepthStencilFormat == kFormatD24S8) depthFormat = GL_DEPTH24_STENCIL8;
-        else return kFail;
+        if (p->autoDepthStencilFormat == kFormatD16)
+            depthFormat = GL_DEPTH_COMPONENT16;
+        else if (p->autoDepthStencilFormat == kFormatD24X8)
+            depthFormat = GL_DEPTH_COMPONENT24;
+        else if (p->autoDepthStencilFormat == kFormatD24S8)
+            depthFormat = GL_DEPTH24_STENCIL8;
+        else
+            return kFail;
     }
-    const bool vsync = p->presentationInterval == kPresentIntervalOne || p->presentationInterval == kPresentIntervalDefault;
+    const bool vsync = p->presentationInterval == kPresentIntervalOne ||
+                       p->presentationInterval == kPresentIntervalDefault;
 
     setContextAttributes();
     SDL_GLContext context = SDL_GL_CreateContext(window);
@@ -663,13 +797,16 @@ Result GlGraphicsObject::createDevice(unsigned adapter, DeviceType type, WindowH
         return kFail;
     }
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool intervalSet = SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0 && SDL_GL_GetSwapInterval() == (vsync ? 1 : 0);
+    const bool intervalSet =
+        SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0 && SDL_GL_GetSwapInterval() == (vsync ? 1 : 0);
     if (vsync && (!intervalSet || isSoftwareRenderer(renderer ? renderer : ""))) {
         SDL_DisplayMode mode{};
         int refresh = 0;
         const int display = SDL_GetWindowDisplayIndex(window);
-        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) refresh = mode.refresh_rate;
-        if (refresh <= 0) refresh = 60;
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
+            refresh = mode.refresh_rate;
+        if (refresh <= 0)
+            refresh = 60;
         d->setPacing(SDL_GetPerformanceFrequency() / Uint64(refresh));
     }
     *device = d;
@@ -678,55 +815,65 @@ Result GlGraphicsObject::createDevice(unsigned adapter, DeviceType type, WindowH
 
 class GlEffect final : public Effect, public Child {
 public:
-    GlEffect(GlDevice* device, EffectDescription description) : Child(device), fx_(std::move(description)) {
+    GlEffect(GlDevice* device, EffectDescription description)
+        : Child(device), fx_(std::move(description)) {
         values_.resize(fx_.parameters.size());
     }
     ~GlEffect() override {
         device()->setActivePass(nullptr);
         glUseProgram(0);
         for (auto& t : programs_)
-            for (auto& p : t) glDeleteProgram(p.program);
+            for (auto& p : t)
+                glDeleteProgram(p.program);
     }
 
     // Compiles every pass of every technique; on failure the compiler's text.
     bool build(const std::string& path, std::string& error);
 
     Handle getParameterByName(Handle parent, const char* name) override {
-        if (parent || !name) return nullptr;
+        if (parent || !name)
+            return nullptr;
         return fx_.findParameter(name);
     }
     Result setMatrix(Handle h, const Matrix* value) override {
         const int i = index(h, ParameterType::kFloat4x4);
-        if (i < 0 || !value) return kFail;
+        if (i < 0 || !value)
+            return kFail;
         std::memcpy(values_[i].floats, &value->m[0][0], 64);
         return kOk;
     }
     Result setVector(Handle h, const Vector4* value) override {
         const int i = index(h, ParameterType::kFloat4);
-        if (i < 0 || !value) return kFail;
+        if (i < 0 || !value)
+            return kFail;
         std::memcpy(values_[i].floats, &value->x, 16);
         return kOk;
     }
     Result setTexture(Handle h, Texture* texture) override {
         const int i = index(h, ParameterType::kTexture);
-        if (i < 0) return kFail;
+        if (i < 0)
+            return kFail;
         values_[i].texture = texture;
         return kOk;
     }
     Result setTechnique(const char* name) override {
         const EffectTechnique* t = name ? fx_.findTechnique(name) : nullptr;
-        if (!t) return kFail;
+        if (!t)
+            return kFail;
         technique_ = int(t - fx_.techniques.data());
         return kOk;
     }
     Result begin(unsigned* passCount, std::uint32_t) override {
-        if (begun_) return kFail;
+        if (begun_)
+            return kFail;
         begun_ = true;
-        if (passCount) *passCount = unsigned(fx_.techniques[technique_].passes.size());
+        if (passCount)
+            *passCount = unsigned(fx_.techniques[technique_].passes.size());
         return kOk;
     }
     Result beginPass(unsigned pass) override {
-        if (!begun_ || pass_ || pass >= programs_[technique_].size()) return kFail;
+        if (!begun_ || pass_ || pass >= programs_[technique_].size())
+            return kFail;
         pass_ = &programs_[technique_][pass];
         glUseProgram(pass_->program);
         device()->setActivePass(pass_);
@@ -734,18 +881,21 @@ public:
         return kOk;
     }
     Result commitChanges() override {
-        if (!pass_) return kFail;
+        if (!pass_)
+            return kFail;
         send();
         return kOk;
     }
     Result endPass() override {
-        if (!pass_) return kFail;
+        if (!pass_)
+            return kFail;
         pass_ = nullptr;
         device()->setActivePass(nullptr);
         return kOk;
     }
     Result end() override {
-        if (!begun_ || pass_) return kFail;
+        if (!begun_ || pass_)
+            return kFail;
         begun_ = false;
         return kOk;
     }
@@ -759,7 +909,8 @@ private:
 
     int index(Handle h, ParameterType type) const {
         for (std::size_t i = 0; i < fx_.parameters.size(); ++i)
-            if (&fx_.parameters[i] == h) return fx_.parameters[i].type == type ? int(i) : -1;
+            if (&fx_.parameters[i] == h)
+                return fx_.parameters[i].type == type ? int(i) : -1;
         return -1;
     }
 
@@ -771,18 +922,24 @@ private:
             if (type == ParameterType::kTexture) {
                 // A texture released since it was set is no longer bound.
                 const Texture* t = values_[i].texture;
-                const auto* gl = t && device()->textureAlive(t) ? static_cast<const GlTexture*>(t) : nullptr;
+                const auto* gl =
+                    t && device()->textureAlive(t) ? static_cast<const GlTexture*>(t) : nullptr;
                 glActiveTexture(GL_TEXTURE0 + unit++);
                 glBindTexture(GL_TEXTURE_2D, gl ? gl->id : 0);
                 continue;
             }
-            if (location < 0) continue;
-            if (type == ParameterType::kFloat4x4) glUniformMatrix4fv(location, 1, GL_FALSE, values_[i].floats);
-            else glUniform4fv(location, 1, values_[i].floats);
+            if (location < 0)
+                continue;
+            if (type == ParameterType::kFloat4x4)
+                glUniformMatrix4fv(location, 1, GL_FALSE, values_[i].floats);
+            else
+                glUniform4fv(location, 1, values_[i].floats);
         }
-        if (pass_->viewportLocation >= 0) glUniform2f(pass_->viewportLocation, device()->width(), device()->height());
+        if (pass_->viewportLocation >= 0)
+            glUniform2f(pass_->viewportLocation, device()->width(), device()->height());
         const int sprite = device()->pointSprite() ? 1 : 0;
-        if (pass_->pointSpriteLocation >= 0) glUniform1i(pass_->pointSpriteLocation, sprite);
+        if (pass_->pointSpriteLocation >= 0)
+            glUniform1i(pass_->pointSpriteLocation, sprite);
         pass_->pointSpriteSent = sprite;
     }
 
@@ -817,7 +974,8 @@ bool GlEffect::build(const std::string& path, std::string& error) {
         programs_.emplace_back();
         for (std::size_t p = 0; p < technique.passes.size(); ++p) {
             const EffectPass& pass = technique.passes[p];
-            const std::string where = path + ": technique " + technique.name + ", pass " + std::to_string(p);
+            const std::string where =
+                path + ": technique " + technique.name + ", pass " + std::to_string(p);
             std::string log;
             const EffectSource* vs = fx_.findSource(pass.vertexSource);
             const EffectSource* fs = fx_.findSource(pass.fragmentSource);
@@ -858,7 +1016,8 @@ bool GlEffect::build(const std::string& path, std::string& error) {
                 const GLint location = glGetUniformLocation(id, parameter.name.c_str());
                 stored.parameterLocations.push_back(location);
                 if (parameter.type == ParameterType::kTexture) {
-                    if (location >= 0) glUniform1i(location, unit);
+                    if (location >= 0)
+                        glUniform1i(location, unit);
                     ++unit;
                 }
             }
@@ -873,7 +1032,8 @@ bool GlEffect::build(const std::string& path, std::string& error) {
 class GlBackend final : public Backend {
 public:
     GraphicsObject* createGraphicsObject(std::uint32_t sdkVersion) override {
-        if (sdkVersion != kSdkVersion) return nullptr;
+        if (sdkVersion != kSdkVersion)
+            return nullptr;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "gfx: no video subsystem: %s\n", SDL_GetError());
             return nullptr;
@@ -881,18 +1041,23 @@ public:
         return new GlGraphicsObject;
     }
 
-    Result createEffectFromFile(Device* device, const char* path, const void*, void*, std::uint32_t, void*,
-                                Effect** effect, Buffer** errors) override {
-        if (errors) *errors = nullptr;
-        if (effect) *effect = nullptr;
+    Result createEffectFromFile(Device* device, const char* path, const void*, void*, std::uint32_t,
+                                void*, Effect** effect, Buffer** errors) override {
+        if (errors)
+            *errors = nullptr;
+        if (effect)
+            *effect = nullptr;
         auto fail = [&](std::string text) {
-            if (errors) *errors = new GlBuffer(std::move(text));
+            if (errors)
+                *errors = new GlBuffer(std::move(text));
             return kFail;
         };
         auto* gl = dynamic_cast<GlDevice*>(device);
-        if (!gl || !effect) return fail("no OpenGL device to compile the effect on");
+        if (!gl || !effect)
+            return fail("no OpenGL device to compile the effect on");
         EffectReadResult read = readEffectFile(path);
-        if (!read.ok) return fail(read.error);
+        if (!read.ok)
+            return fail(read.error);
         auto* fx = new GlEffect(gl, std::move(read.effect));
         std::string error;
         if (!fx->build(path, error)) {
@@ -904,14 +1069,18 @@ public:
     }
 
     Result createTextureFromFile(Device* device, const char* path, Texture** texture) override {
-        if (texture) *texture = nullptr;
+        if (texture)
+            *texture = nullptr;
         auto* gl = dynamic_cast<GlDevice*>(device);
-        if (!gl || !texture || !path) return kFail;
+        if (!gl || !texture || !path)
+            return kFail;
         FileBytes file = readFileBytes(path, kMaxTextureFileSize);
         DecodedTexture decoded;
-        if (file.ok) decoded = decodeTexture(file.bytes);
+        if (file.ok)
+            decoded = decodeTexture(file.bytes);
         if (!file.ok || !decoded.ok) {
-            std::fprintf(stderr, "gfx: cannot load texture \"%s\": %s\n", path, file.ok ? decoded.error.c_str() : file.error.c_str());
+            std::fprintf(stderr, "gfx: cannot load texture \"%s\": %s\n", path,
+                         file.ok ? decoded.error.c_str() : file.error.c_str());
             return kFail;
         }
         completeMipChain(decoded.levels);
@@ -921,8 +1090,8 @@ public:
         glBindTexture(GL_TEXTURE_2D, id);
         for (std::size_t level = 0; level < decoded.levels.size(); ++level) {
             const Image& img = decoded.levels[level];
-            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(img.width), GLsizei(img.height), 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, img.rgba.data());
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(img.width),
+                         GLsizei(img.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(decoded.levels.size() - 1));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -943,12 +1112,14 @@ Backend* defaultBackend() {
 }
 
 bool prepareWindowSystem() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
     setContextAttributes();
     return true;
 }
 
-bool readBackBuffer(Device* device, std::vector<std::uint8_t>& rgba, unsigned& width, unsigned& height) {
+bool readBackBuffer(Device* device, std::vector<std::uint8_t>& rgba, unsigned& width,
+                    unsigned& height) {
     auto* gl = dynamic_cast<GlDevice*>(device);
     return gl && gl->readBack(rgba, width, height);
 }

@@ -25,6 +25,7 @@ bool prepareWindowSystem();
 
 // The device's back buffer as RGBA bytes, top row first; what the frame drawn so far looks like
 // before present(). False for a device that is not an OpenGL one.
-bool readBackBuffer(Device* device, std::vector<std::uint8_t>& rgba, unsigned& width, unsigned& height);
+bool readBackBuffer(Device* device, std::vector<std::uint8_t>& rgba, unsigned& width,
+                    unsigned& height);
 
 }  // namespace gfx

@@ -229,9 +229,8 @@ Backend* installBackend(Backend* backend);
 // Null when no graphics object can be had.
 GraphicsObject* createGraphicsObject(std::uint32_t sdkVersion);
 // Loads and compiles an effect file. On failure *errors, when it can be had, holds the text.
-Result createEffectFromFile(Device* device, const char* path, const void* defines,
-                            void* include, std::uint32_t flags, void* pool, Effect** effect,
-                            Buffer** errors);
+Result createEffectFromFile(Device* device, const char* path, const void* defines, void* include,
+                            std::uint32_t flags, void* pool, Effect** effect, Buffer** errors);
 // Loads a texture (DDS, BMP, PNG, TGA, JPEG) with a full chain of mipmaps.
 Result createTextureFromFile(Device* device, const char* path, Texture** texture);
 

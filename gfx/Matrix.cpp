@@ -15,14 +15,18 @@ namespace gfx {
 
 namespace {
 
-glm::mat4 toGlm(const Matrix* m) { return glm::make_mat4(&m->m[0][0]); }
+glm::mat4 toGlm(const Matrix* m) {
+    return glm::make_mat4(&m->m[0][0]);
+}
 
 Matrix* store(Matrix* out, const glm::mat4& g) {
     std::memcpy(&out->m[0][0], glm::value_ptr(g), sizeof out->m);
     return out;
 }
 
-glm::vec3 toGlm(const Vector3* v) { return {v->x, v->y, v->z}; }
+glm::vec3 toGlm(const Vector3* v) {
+    return {v->x, v->y, v->z};
+}
 
 }  // namespace
 

@@ -9,10 +9,10 @@
 //   backend.texts()                            // {"gfx.createGraphicsObject(32)", ...}
 //
 // Text of a call: "<object>.<operation>(<arguments>)", objects named gfx (the entry points),
-// graphics, device, effect, buffer, texture("<file>") and declarationN (N counts from 1). Numbers print in decimal, floats
-// with %.9g, pointers in hex (null as "null"), strings in quotes, textures by their file name,
-// effect parameters by their name. Bulk data passed by pointer (vertices, indices, matrices,
-// vectors, vertex elements) is also kept as bytes in the call record.
+// graphics, device, effect, buffer, texture("<file>") and declarationN (N counts from 1). Numbers
+// print in decimal, floats with %.9g, pointers in hex (null as "null"), strings in quotes, textures
+// by their file name, effect parameters by their name. Bulk data passed by pointer (vertices,
+// indices, matrices, vectors, vertex elements) is also kept as bytes in the call record.
 #pragma once
 
 #include <cstdint>
@@ -26,15 +26,15 @@
 namespace gfx {
 
 struct RecordingOptions {
-    bool noGraphicsObject = false;                              // createGraphicsObject gives null
+    bool noGraphicsObject = false;  // createGraphicsObject gives null
     std::uint32_t vertexShaderVersion = gfx::vertexShaderVersion(3, 0);
     std::string adapterDescription = "Recording Adapter";
-    unsigned createDeviceFailures = 0;                          // the first N createDevice calls fail
+    unsigned createDeviceFailures = 0;  // the first N createDevice calls fail
     bool failVertexDeclaration = false;
-    std::set<std::string> failingTextures;                      // paths whose load fails
-    bool failEffect = false;                                    // the effect load fails ...
-    std::string effectErrorText = "effect failed";              // ... with this compiler text
-    bool effectErrorBuffer = true;                              // ... returned as a Buffer, or none
+    std::set<std::string> failingTextures;          // paths whose load fails
+    bool failEffect = false;                        // the effect load fails ...
+    std::string effectErrorText = "effect failed";  // ... with this compiler text
+    bool effectErrorBuffer = true;                  // ... returned as a Buffer, or none
 };
 
 struct RecordedCall {
@@ -61,8 +61,9 @@ public:
     const std::vector<std::string>& misuse() const { return misuse_; }
 
     GraphicsObject* createGraphicsObject(std::uint32_t sdkVersion) override;
-    Result createEffectFromFile(Device* device, const char* path, const void* defines, void* include,
-                                std::uint32_t flags, void* pool, Effect** effect, Buffer** errors) override;
+    Result createEffectFromFile(Device* device, const char* path, const void* defines,
+                                void* include, std::uint32_t flags, void* pool, Effect** effect,
+                                Buffer** errors) override;
     Result createTextureFromFile(Device* device, const char* path, Texture** texture) override;
 
     // Used by the recorded objects.

@@ -31,7 +31,8 @@ std::string executableDirectory() {
     if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
         path.assign(buffer, static_cast<std::size_t>(n));
         const std::size_t slash = path.rfind('/');
-        if (slash != std::string::npos) return path.substr(0, slash + 1);
+        if (slash != std::string::npos)
+            return path.substr(0, slash + 1);
     }
     if (char* base = SDL_GetBasePath()) {
         path = base;  // ends with a slash
@@ -56,9 +57,11 @@ bool Render::init(gfx::WindowHandle window, unsigned width, unsigned height, boo
         gfx::AdapterIdentifier identifier;
         d3d->getAdapterIdentifier(0, 0, &identifier);
         // The description need not be terminated within its 512 characters.
-        const int descriptionLength = static_cast<int>(strnlen(identifier.description, sizeof identifier.description));
+        const int descriptionLength =
+            static_cast<int>(strnlen(identifier.description, sizeof identifier.description));
         std::snprintf(messageBuffer, sizeof messageBuffer,
-                      "ハードウェアが ShaderModel 3.0 に対応していません。\n%.*sは ShaderModel %d.%d までの対応です。",
+                      "ハードウェアが ShaderModel 3.0 に対応していません。\n%.*sは ShaderModel "
+                      "%d.%d までの対応です。",
                       descriptionLength, identifier.description,
                       static_cast<int>((caps.vertexShaderVersion >> 8) & 0xFF),
                       static_cast<int>(caps.vertexShaderVersion & 0xFF));
@@ -83,9 +86,11 @@ bool Render::init(gfx::WindowHandle window, unsigned width, unsigned height, boo
     parameters.presentationInterval = gfx::kPresentIntervalOne;
 
     // One retry with exactly the same arguments.
-    if (d3d->createDevice(0, gfx::kDeviceHal, window, gfx::kCreateHardwareVertexProcessing, &parameters, &device) != gfx::kOk) {
+    if (d3d->createDevice(0, gfx::kDeviceHal, window, gfx::kCreateHardwareVertexProcessing,
+                          &parameters, &device) != gfx::kOk) {
         device = nullptr;
-        if (d3d->createDevice(0, gfx::kDeviceHal, window, gfx::kCreateHardwareVertexProcessing, &parameters, &device) != gfx::kOk) {
+        if (d3d->createDevice(0, gfx::kDeviceHal, window, gfx::kCreateHardwareVertexProcessing,
+                              &parameters, &device) != gfx::kOk) {
             device = nullptr;
             showMessageBox(window, "Direct3Dデバイスを初期化できませんでした.", kErrorCaption);
             return false;
@@ -98,7 +103,9 @@ bool Render::init(gfx::WindowHandle window, unsigned width, unsigned height, boo
 
     const std::string path = executableDirectory() + "shader.bin";
     gfx::Buffer* errors = nullptr;
-    if (gfx::createEffectFromFile(device, path.c_str(), nullptr, nullptr, gfx::kShaderSkipValidation, nullptr, &effect, &errors) == gfx::kOk)
+    if (gfx::createEffectFromFile(device, path.c_str(), nullptr, nullptr,
+                                  gfx::kShaderSkipValidation, nullptr, &effect,
+                                  &errors) == gfx::kOk)
         return true;
     effect = nullptr;
     if (errors) {

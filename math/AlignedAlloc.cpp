@@ -8,21 +8,29 @@ std::uint64_t allocationCount = 0;
 }
 
 void* alignedAlloc(std::size_t size) {
-    if (size == 0) size = 16;
-    if (size > SIZE_MAX - 15) return nullptr;
+    if (size == 0)
+        size = 16;
+    if (size > SIZE_MAX - 15)
+        return nullptr;
     std::size_t rounded = (size + 15) & ~std::size_t{15};
     void* p = std::aligned_alloc(16, rounded);
-    if (p) ++allocationCount;
+    if (p)
+        ++allocationCount;
     return p;
 }
 
-void alignedFree(void* p) { std::free(p); }
+void alignedFree(void* p) {
+    std::free(p);
+}
 
-std::uint64_t alignedAllocCount() { return allocationCount; }
+std::uint64_t alignedAllocCount() {
+    return allocationCount;
+}
 
 void* AlignedNew::operator new(std::size_t size) {
     void* p = alignedAlloc(size);
-    if (!p) throw std::bad_alloc();
+    if (!p)
+        throw std::bad_alloc();
     return p;
 }
 

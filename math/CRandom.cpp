@@ -9,6 +9,10 @@ int crtRand() {
     return static_cast<int>((randState >> 16) & 0x7FFFu);
 }
 
-std::uint32_t crtRandState() { return randState; }
+std::uint32_t crtRandState() {
+    return randState;
+}
 
-void setCrtRandState(std::uint32_t state) { randState = state; }
+void setCrtRandState(std::uint32_t state) {
+    randState = state;
+}

@@ -37,17 +37,27 @@ inline float vecReciprocal(float s) {
 
 #if FLUID_SIMD
 
-inline __m128 load(const Vec4& v) { return _mm_load_ps(&v.x); }
+inline __m128 load(const Vec4& v) {
+    return _mm_load_ps(&v.x);
+}
 inline Vec4 store(__m128 m) {
     Vec4 v;
     _mm_store_ps(&v.x, m);
     return v;
 }
 
-inline Vec4 operator+(const Vec4& a, const Vec4& b) { return store(_mm_add_ps(load(a), load(b))); }
-inline Vec4 operator-(const Vec4& a, const Vec4& b) { return store(_mm_sub_ps(load(a), load(b))); }
-inline Vec4 operator*(const Vec4& a, float s) { return store(_mm_mul_ps(load(a), _mm_set1_ps(s))); }
-inline Vec4 operator*(float s, const Vec4& a) { return store(_mm_mul_ps(_mm_set1_ps(s), load(a))); }
+inline Vec4 operator+(const Vec4& a, const Vec4& b) {
+    return store(_mm_add_ps(load(a), load(b)));
+}
+inline Vec4 operator-(const Vec4& a, const Vec4& b) {
+    return store(_mm_sub_ps(load(a), load(b)));
+}
+inline Vec4 operator*(const Vec4& a, float s) {
+    return store(_mm_mul_ps(load(a), _mm_set1_ps(s)));
+}
+inline Vec4 operator*(float s, const Vec4& a) {
+    return store(_mm_mul_ps(_mm_set1_ps(s), load(a)));
+}
 
 // Sum of the three products, (x*x' + y*y') + z*z'.
 inline float dot(const Vec4& a, const Vec4& b) {
@@ -58,20 +68,38 @@ inline float dot(const Vec4& a, const Vec4& b) {
 
 #else
 
-inline Vec4 operator+(const Vec4& a, const Vec4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, 0.0f}; }
-inline Vec4 operator-(const Vec4& a, const Vec4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
-inline Vec4 operator*(const Vec4& a, float s) { return {a.x * s, a.y * s, a.z * s, 0.0f}; }
-inline Vec4 operator*(float s, const Vec4& a) { return {s * a.x, s * a.y, s * a.z, 0.0f}; }
+inline Vec4 operator+(const Vec4& a, const Vec4& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z, 0.0f};
+}
+inline Vec4 operator-(const Vec4& a, const Vec4& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
+}
+inline Vec4 operator*(const Vec4& a, float s) {
+    return {a.x * s, a.y * s, a.z * s, 0.0f};
+}
+inline Vec4 operator*(float s, const Vec4& a) {
+    return {s * a.x, s * a.y, s * a.z, 0.0f};
+}
 
-inline float dot(const Vec4& a, const Vec4& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+inline float dot(const Vec4& a, const Vec4& b) {
+    return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
 
 #endif
 
 // A Vec4 divided by a scalar: multiplied by that scalar's reciprocal (approximate in the vector
 // build), never divided lane by lane.
-inline Vec4 operator/(const Vec4& a, float s) { return a * vecReciprocal(s); }
+inline Vec4 operator/(const Vec4& a, float s) {
+    return a * vecReciprocal(s);
+}
 
-inline Vec4& operator+=(Vec4& a, const Vec4& b) { return a = a + b; }
-inline Vec4& operator-=(Vec4& a, const Vec4& b) { return a = a - b; }
+inline Vec4& operator+=(Vec4& a, const Vec4& b) {
+    return a = a + b;
+}
+inline Vec4& operator-=(Vec4& a, const Vec4& b) {
+    return a = a - b;
+}
 
-inline float lengthSq(const Vec4& v) { return dot(v, v); }
+inline float lengthSq(const Vec4& v) {
+    return dot(v, v);
+}

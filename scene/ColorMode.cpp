@@ -6,6 +6,8 @@ ColorMode colorMode = kColorDensityTint;
 
 void chooseColorModeFromKeys() {
     colorMode = kColorDensityTint;
-    if (keyState(vk::kC) & 0x80) colorMode = kColorVelocity;
-    if (keyState(vk::kX) & 0x80) colorMode = kColorDensityGrey;
+    if (keyState(vk::kC) & 0x80)
+        colorMode = kColorVelocity;
+    if (keyState(vk::kX) & 0x80)
+        colorMode = kColorDensityGrey;
 }

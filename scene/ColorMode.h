@@ -4,9 +4,9 @@
 #include <cstdint>
 
 enum ColorMode : std::int32_t {
-    kColorDensityTint = 0, // shades of blue from density and speed
-    kColorVelocity = 1,    // red, green, blue from the velocity's components
-    kColorDensityGrey = 2, // a grey level from the density
+    kColorDensityTint = 0,  // shades of blue from density and speed
+    kColorVelocity = 1,     // red, green, blue from the velocity's components
+    kColorDensityGrey = 2,  // a grey level from the density
 };
 
 extern ColorMode colorMode;

@@ -1,8 +1,8 @@
 #include "scene/FrameMatrices.h"
 
 namespace {
-constexpr float kFieldOfViewY = 0.7853982f; // pi/4
-constexpr float kAspect = 4.0f / 3.0f;      // the 640 x 480 back buffer
+constexpr float kFieldOfViewY = 0.7853982f;  // pi/4
+constexpr float kAspect = 4.0f / 3.0f;       // the 640 x 480 back buffer
 constexpr float kNearPlane = 1.0f;
 constexpr float kFarPlane = 1000.0f;
 }  // namespace

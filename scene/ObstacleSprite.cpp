@@ -10,8 +10,9 @@ void drawObstacleSprite() {
 
     const Vec4 center = obstacle.center * kSceneUnitsPerMetre;
     // The sprite's size is the sphere's diameter in scene units.
-    const SceneVertex vertex{center.x, center.y, center.z, obstacle.radius * 48.0f,
-                             obstacle.translucent ? kObstacleColorTranslucent : kObstacleColorOpaque};
+    const SceneVertex vertex{
+        center.x, center.y, center.z, obstacle.radius * 48.0f,
+        obstacle.translucent ? kObstacleColorTranslucent : kObstacleColorOpaque};
 
     device->setRenderState(gfx::kPointSpriteEnable, 1);
     device->drawPrimitiveUP(gfx::kPointList, 1, &vertex, kSceneVertexStride);

@@ -19,7 +19,8 @@ void Fluid::draw() {
     }
     const ColorMode mode = colorMode;
     for (std::uint32_t i = 0; i < n; ++i) {
-        particleVertices[i].color = particleColor(mode, particles[i].density, particles[i].velocity);
+        particleVertices[i].color =
+            particleColor(mode, particles[i].density, particles[i].velocity);
     }
 
     gfx::Device* device = render.device;

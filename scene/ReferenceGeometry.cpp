@@ -50,7 +50,8 @@ const std::uint16_t boxFaceIndices[kBoxFaceCount][4] = {
     {8, 9, 11, 10}, {0, 1, 4, 5}, {1, 2, 5, 6}, {2, 3, 6, 7}, {3, 0, 7, 4},
 };
 const gfx::Vector3 boxFaceNormals[kBoxFaceCount] = {
-    {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {-1.0f, 0.0f, 0.0f},
+    {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f},
+    {0.0f, 0.0f, 1.0f},  {-1.0f, 0.0f, 0.0f},
 };
 
 const SceneVertex boxEdgeVertices[8] = {
@@ -66,8 +67,8 @@ const std::uint16_t boxEdgeIndices[2 * kBoxEdgeCount] = {
 
 namespace {
 void drawBoxFace(gfx::Device* device, int face) {
-    device->drawIndexedPrimitiveUP(gfx::kTriangleStrip, 0, 12, 2, boxFaceIndices[face], gfx::kIndex16,
-                                   boxFaceVertices, kSceneVertexStride);
+    device->drawIndexedPrimitiveUP(gfx::kTriangleStrip, 0, 12, 2, boxFaceIndices[face],
+                                   gfx::kIndex16, boxFaceVertices, kSceneVertexStride);
 }
 }  // namespace
 
@@ -76,7 +77,8 @@ void drawReferenceGeometry(const gfx::Matrix& worldView, const gfx::Matrix& worl
     gfx::Effect* effect = render.effect;
 
     device->setRenderState(gfx::kAntialiasedLineEnable, 1);
-    device->drawPrimitiveUP(gfx::kLineList, kGridVertexCount / 2, gridVertices.data(), kSceneVertexStride);
+    device->drawPrimitiveUP(gfx::kLineList, kGridVertexCount / 2, gridVertices.data(),
+                            kSceneVertexStride);
     device->drawPrimitiveUP(gfx::kLineList, 3, axisVertices, kSceneVertexStride);
 
     // The box moves with the container: its translation applies before the frame's transform.
@@ -89,20 +91,22 @@ void drawReferenceGeometry(const gfx::Matrix& worldView, const gfx::Matrix& worl
 
     // The eye looks along view space's -z, so a face whose normal has a positive z faces it.
     gfx::Vector3 viewNormals[kBoxFaceCount];
-    gfx::vec3TransformNormalArray(viewNormals, sizeof(gfx::Vector3), boxFaceNormals, sizeof(gfx::Vector3),
-                                  &worldView, kBoxFaceCount);
+    gfx::vec3TransformNormalArray(viewNormals, sizeof(gfx::Vector3), boxFaceNormals,
+                                  sizeof(gfx::Vector3), &worldView, kBoxFaceCount);
 
     device->setRenderState(gfx::kAntialiasedLineEnable, 0);
     // Far faces first (edge-on ones count as far), then the near ones blend over them.
     for (int face = 0; face < kBoxFaceCount; ++face) {
-        if (!(viewNormals[face].z > 0.0f)) drawBoxFace(device, face);
+        if (!(viewNormals[face].z > 0.0f))
+            drawBoxFace(device, face);
     }
     for (int face = 0; face < kBoxFaceCount; ++face) {
-        if (viewNormals[face].z > 0.0f) drawBoxFace(device, face);
+        if (viewNormals[face].z > 0.0f)
+            drawBoxFace(device, face);
     }
 
     device->setRenderState(gfx::kAntialiasedLineEnable, 1);
-    device->drawIndexedPrimitiveUP(gfx::kLineList, 0, 8, kBoxEdgeCount, boxEdgeIndices, gfx::kIndex16,
-                                   boxEdgeVertices, kSceneVertexStride);
+    device->drawIndexedPrimitiveUP(gfx::kLineList, 0, 8, kBoxEdgeCount, boxEdgeIndices,
+                                   gfx::kIndex16, boxEdgeVertices, kSceneVertexStride);
     device->setRenderState(gfx::kAntialiasedLineEnable, 0);
 }

@@ -12,7 +12,7 @@ struct SceneVertex {
     float y;
     float z;
     float w;
-    std::uint32_t color; // ARGB: alpha in bits 24-31, red 16-23, green 8-15, blue 0-7
+    std::uint32_t color;  // ARGB: alpha in bits 24-31, red 16-23, green 8-15, blue 0-7
 };
 static_assert(sizeof(SceneVertex) == 20, "vertices are drawn with a stride of 20 bytes");
 static_assert(offsetof(SceneVertex, color) == 16);

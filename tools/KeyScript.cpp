@@ -12,14 +12,16 @@ int scriptKeyCode(const std::string& name) {
     } kKeys[] = {{"S", vk::kS}, {"A", vk::kA}, {"SPACE", vk::kSpace}, {"Z", vk::kZ}, {"1", vk::k1},
                  {"2", vk::k2}, {"3", vk::k3}, {"4", vk::k4},         {"5", vk::k5}};
     for (const auto& key : kKeys) {
-        if (name == key.name) return key.code;
+        if (name == key.name)
+            return key.code;
     }
     return -1;
 }
 
 namespace {
 bool parseFrame(const std::string& word, std::uint64_t& value) {
-    if (word.empty() || word.size() > 19) return false;
+    if (word.empty() || word.size() > 19)
+        return false;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     return ec == std::errc() && end == word.data() + word.size();
 }
@@ -29,10 +31,12 @@ bool KeyScript::parse(const std::string& text, std::string& error) {
     std::istringstream lines(text);
     std::string line;
     for (std::size_t number = 1; std::getline(lines, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         std::istringstream words(line);
         std::string first;
-        if (!(words >> first) || first[0] == '#') continue;
+        if (!(words >> first) || first[0] == '#')
+            continue;
         const std::string where = "key script line " + std::to_string(number) + ": ";
         KeyRule rule;
         std::string second;
@@ -62,9 +66,12 @@ bool KeyScript::parse(const std::string& text, std::string& error) {
 }
 
 void KeyScript::keysDown(std::uint64_t frame, bool (&down)[256]) const {
-    for (bool& d : down) d = false;
+    for (bool& d : down)
+        d = false;
     for (const KeyRule& rule : rules) {
-        if (frame < rule.from || frame > rule.to) continue;
-        for (int code : rule.virtualKeys) down[code] = true;
+        if (frame < rule.from || frame > rule.to)
+            continue;
+        for (int code : rule.virtualKeys)
+            down[code] = true;
     }
 }

@@ -18,7 +18,8 @@ struct KeyScript {
     // Parses script text. On a bad line returns false and sets error to a one-line message
     // naming the line number.
     bool parse(const std::string& text, std::string& error);
-    // Marks in down (indexed by virtual-key code) every key held in the given frame; clears the rest.
+    // Marks in down (indexed by virtual-key code) every key held in the given frame; clears the
+    // rest.
     void keysDown(std::uint64_t frame, bool (&down)[256]) const;
 };
 

@@ -14,10 +14,13 @@ void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-std::uint8_t toByte(double v) { return static_cast<std::uint8_t>(std::clamp(std::floor(v * 255.0 + 0.5), 0.0, 255.0)); }
+std::uint8_t toByte(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::floor(v * 255.0 + 0.5), 0.0, 255.0));
+}
 
 }  // namespace
 
@@ -64,7 +67,8 @@ std::vector<std::uint8_t> obstacleSpriteDds() {
     put32(b, kSide * 4);  // pitch
     put32(b, 0);          // depth
     put32(b, 0);          // mip levels: one
-    for (int i = 0; i < 11; ++i) put32(b, 0);
+    for (int i = 0; i < 11; ++i)
+        put32(b, 0);
     put32(b, 32);    // pixel format size
     put32(b, 0x41);  // RGB with alpha
     put32(b, 0);
@@ -74,11 +78,13 @@ std::vector<std::uint8_t> obstacleSpriteDds() {
     put32(b, 0x000000FF);
     put32(b, 0xFF000000);
     put32(b, 0x1000);  // a texture
-    for (int i = 0; i < 4; ++i) put32(b, 0);
+    for (int i = 0; i < 4; ++i)
+        put32(b, 0);
 
     // Light from the upper left, in front; the half vector of light and eye for the highlight.
     const double lx = -0.4, ly = 0.5, lz = 0.768, ll = std::sqrt(lx * lx + ly * ly + lz * lz);
-    const double hx = lx / ll, hy = ly / ll, hz = lz / ll + 1.0, hl = std::sqrt(hx * hx + hy * hy + hz * hz);
+    const double hx = lx / ll, hy = ly / ll, hz = lz / ll + 1.0,
+                 hl = std::sqrt(hx * hx + hy * hy + hz * hz);
     const double centre = (kSide - 1) / 2.0, radius = kSide / 2.0 - 1.0;
     const double base[3] = {0.78, 0.84, 0.95};
     for (int y = 0; y < kSide; ++y)
@@ -94,8 +100,10 @@ std::vector<std::uint8_t> obstacleSpriteDds() {
                 const double nz = std::sqrt(std::max(0.0, 1.0 - nx * nx - ny * ny));
                 const double diffuse = std::max(0.0, (nx * lx + ny * ly + nz * lz) / ll);
                 double spec = std::max(0.0, (nx * hx + ny * hy + nz * hz) / hl);
-                for (int k = 0; k < 5; ++k) spec *= spec;  // to the 32nd power
-                for (int k = 0; k < 3; ++k) rgba[k] = toByte(std::min(1.0, base[k] * (0.3 + 0.7 * diffuse) + 0.5 * spec));
+                for (int k = 0; k < 5; ++k)
+                    spec *= spec;  // to the 32nd power
+                for (int k = 0; k < 3; ++k)
+                    rgba[k] = toByte(std::min(1.0, base[k] * (0.3 + 0.7 * diffuse) + 0.5 * spec));
                 rgba[3] = toByte(alpha);
             }
             // Stored as B, G, R, A.

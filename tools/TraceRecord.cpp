@@ -10,7 +10,8 @@ namespace {
 void appendHex(std::string& s, std::uint32_t bits) {
     static const char kDigits[] = "0123456789abcdef";
     char text[9];
-    for (int i = 7; i >= 0; --i, bits >>= 4) text[i] = kDigits[bits & 0xF];
+    for (int i = 7; i >= 0; --i, bits >>= 4)
+        text[i] = kDigits[bits & 0xF];
     s.push_back(' ');
     s.append(text, 8);
 }
@@ -67,4 +68,6 @@ void TraceWriter::record(std::uint64_t framesDone) {
     std::fwrite(text.data(), 1, text.size(), out_);
 }
 
-bool TraceWriter::finish() { return std::fflush(out_) == 0 && !std::ferror(out_); }
+bool TraceWriter::finish() {
+    return std::fflush(out_) == 0 && !std::ferror(out_);
+}

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "fluid/FrameCount.h"
 #include "fluid/Fluid.h"
+#include "fluid/FrameCount.h"
 #include "fluid/KeyState.h"
 #include "fluid/Obstacle.h"
 #include "math/CRandom.h"
@@ -33,10 +33,12 @@ int usageError(const std::string& message) {
 
 bool parseCount(const char* text, std::uint64_t minimum, std::uint64_t& value) {
     const std::size_t length = std::strlen(text);
-    if (length == 0 || length > 10) return false;
+    if (length == 0 || length > 10)
+        return false;
     value = 0;
     for (std::size_t i = 0; i < length; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
+        if (text[i] < '0' || text[i] > '9')
+            return false;
         value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
     }
     return value >= minimum && value <= 0xFFFFFFFFull;
@@ -53,32 +55,40 @@ int main(int argc, char** argv) {
             return usageError("unknown argument \"" + option +
                               "\"; usage: --frames N [--keys FILE] [--every K]");
         }
-        if (i + 1 >= argc) return usageError(option + " needs a value");
+        if (i + 1 >= argc)
+            return usageError(option + " needs a value");
         const char* value = argv[++i];
         if (option == "--frames") {
-            if (!parseCount(value, 0, frames)) return usageError("--frames needs a whole number >= 0");
+            if (!parseCount(value, 0, frames))
+                return usageError("--frames needs a whole number >= 0");
             haveFrames = true;
         } else if (option == "--every") {
-            if (!parseCount(value, 1, every)) return usageError("--every needs a whole number >= 1");
+            if (!parseCount(value, 1, every))
+                return usageError("--every needs a whole number >= 1");
         } else {
             keysPath = value;
         }
     }
-    if (!haveFrames) return usageError("--frames N is required");
+    if (!haveFrames)
+        return usageError("--frames N is required");
 
     KeyScript script;
     if (keysPath) {
         std::ifstream file(keysPath, std::ios::binary);
-        if (!file) return usageError(std::string("cannot read key file \"") + keysPath + "\"");
+        if (!file)
+            return usageError(std::string("cannot read key file \"") + keysPath + "\"");
         std::ostringstream text;
         text << file.rdbuf();
-        if (file.bad()) return usageError(std::string("cannot read key file \"") + keysPath + "\"");
+        if (file.bad())
+            return usageError(std::string("cannot read key file \"") + keysPath + "\"");
         std::string error;
-        if (!script.parse(text.str(), error)) return usageError(error);
+        if (!script.parse(text.str(), error))
+            return usageError(error);
     }
 
     setKeyStateQuery(scriptedKeyState);
-    if (!fluid.init()) return usageError("cannot allocate the particle storage");
+    if (!fluid.init())
+        return usageError("cannot allocate the particle storage");
 
     TraceWriter out(stdout);
     out.record(0);
@@ -88,7 +98,8 @@ int main(int argc, char** argv) {
         fluid.step();
         frameCount = static_cast<std::uint32_t>(f + 1);
         const std::uint64_t done = f + 1;
-        if ((every != 0 && done % every == 0) || f == frames - 1) out.record(done);
+        if ((every != 0 && done % every == 0) || f == frames - 1)
+            out.record(done);
     }
     return out.finish() ? 0 : 1;
 }

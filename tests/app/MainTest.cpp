@@ -19,7 +19,8 @@ void* const kWindow = reinterpret_cast<void*>(0x5A5A0);
 
 // Position of the first call that starts with prefix, or -1.
 int indexOf(const std::vector<std::string>& calls, const std::string& prefix) {
-    const auto it = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    const auto it = std::find_if(calls.begin(), calls.end(),
+                                 [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
     return it == calls.end() ? -1 : static_cast<int>(it - calls.begin());
 }
 }  // namespace
@@ -53,15 +54,16 @@ TEST(Main, StartsRenderThenTheSceneDrawsAndPresentsThenReleasesInOrder) {
 
     graphics.backend.clearCalls();
     mainApp.release();
-    EXPECT_EQ(callTexts(graphics.backend),
-              (std::vector<std::string>{"declaration1.release()", "texture(\"torvanine.dds\").release()",
-                                        "texture(\"graph.bmp\").release()", "effect.release()", "device.release()",
-                                        "graphics.release()"}));
+    EXPECT_EQ(
+        callTexts(graphics.backend),
+        (std::vector<std::string>{"declaration1.release()", "texture(\"torvanine.dds\").release()",
+                                  "texture(\"graph.bmp\").release()", "effect.release()",
+                                  "device.release()", "graphics.release()"}));
     EXPECT_EQ(graphics.backend.liveObjects(), 0);
     EXPECT_EQ(fluid.particles, nullptr);
 
     graphics.backend.clearCalls();
-    mainApp.release(); // again: nothing is held any more
+    mainApp.release();  // again: nothing is held any more
     EXPECT_TRUE(graphics.backend.calls().empty());
     EXPECT_TRUE(graphics.backend.misuse().empty());
 }
@@ -72,11 +74,27 @@ TEST(Main, RenderFailureShowsItsOwnMessageThenTheStartUpErrorAndSkipsTheScene) {
         gfx::RecordingOptions options;
         std::string renderMessage;
     } cases[] = {
-        {"no graphics object", [] { gfx::RecordingOptions o; o.noGraphicsObject = true; return o; }(),
+        {"no graphics object",
+         [] {
+             gfx::RecordingOptions o;
+             o.noGraphicsObject = true;
+             return o;
+         }(),
          "Direct3Dの初期化に失敗しました."},
-        {"device fails twice", [] { gfx::RecordingOptions o; o.createDeviceFailures = 2; return o; }(),
+        {"device fails twice",
+         [] {
+             gfx::RecordingOptions o;
+             o.createDeviceFailures = 2;
+             return o;
+         }(),
          "Direct3Dデバイスを初期化できませんでした."},
-        {"effect fails", [] { gfx::RecordingOptions o; o.failEffect = true; o.effectErrorText = "line 3: bad"; return o; }(),
+        {"effect fails",
+         [] {
+             gfx::RecordingOptions o;
+             o.failEffect = true;
+             o.effectErrorText = "line 3: bad";
+             return o;
+         }(),
          "line 3: bad"},
     };
     for (const auto& c : cases) {

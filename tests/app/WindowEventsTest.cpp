@@ -45,8 +45,9 @@ TEST_F(HeadlessVideo, OnlyClosingTheWindowOrQuittingEndsTheLoop) {
     EXPECT_TRUE(windowProc(windowEvent(window, SDL_WINDOWEVENT_CLOSE), window));
     EXPECT_FALSE(windowProc(windowEvent(other, SDL_WINDOWEVENT_CLOSE), window));
     // Moving, resizing, minimising and key presses change nothing in the program.
-    for (SDL_WindowEventID id : {SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_RESIZED, SDL_WINDOWEVENT_MINIMIZED,
-                                 SDL_WINDOWEVENT_MAXIMIZED, SDL_WINDOWEVENT_FOCUS_LOST}) {
+    for (SDL_WindowEventID id :
+         {SDL_WINDOWEVENT_MOVED, SDL_WINDOWEVENT_RESIZED, SDL_WINDOWEVENT_MINIMIZED,
+          SDL_WINDOWEVENT_MAXIMIZED, SDL_WINDOWEVENT_FOCUS_LOST}) {
         EXPECT_FALSE(windowProc(windowEvent(window, id), window)) << id;
     }
     EXPECT_FALSE(windowProc(key, window));
@@ -62,7 +63,8 @@ TEST_F(HeadlessVideo, ClosingFromTheProgramHidesTheWindowAndQuitsOnALaterTurn) {
     EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN);
     bool quitSeen = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) quitSeen = quitSeen || windowProc(e, window);
+    while (SDL_PollEvent(&e))
+        quitSeen = quitSeen || windowProc(e, window);
     EXPECT_TRUE(quitSeen);
     SDL_DestroyWindow(window);
 }
@@ -70,16 +72,26 @@ TEST_F(HeadlessVideo, ClosingFromTheProgramHidesTheWindowAndQuitsOnALaterTurn) {
 TEST_F(HeadlessVideo, EveryKeyTheProgramReadsHasAKeyOnTheKeyboard) {
     const struct {
         int virtualKey;
-        SDL_Scancode scancode; // with the default layout
+        SDL_Scancode scancode;  // with the default layout
     } cases[] = {
-        {vk::kSpace, SDL_SCANCODE_SPACE}, {vk::kPageUp, SDL_SCANCODE_PAGEUP}, {vk::kPageDown, SDL_SCANCODE_PAGEDOWN},
-        {vk::kLeft, SDL_SCANCODE_LEFT},   {vk::kUp, SDL_SCANCODE_UP},         {vk::kRight, SDL_SCANCODE_RIGHT},
-        {vk::kDown, SDL_SCANCODE_DOWN},   {vk::k1, SDL_SCANCODE_1},           {vk::k5, SDL_SCANCODE_5},
-        {vk::kA, SDL_SCANCODE_A},         {vk::kC, SDL_SCANCODE_C},           {vk::kS, SDL_SCANCODE_S},
-        {vk::kX, SDL_SCANCODE_X},         {vk::kZ, SDL_SCANCODE_Z},
+        {vk::kSpace, SDL_SCANCODE_SPACE},
+        {vk::kPageUp, SDL_SCANCODE_PAGEUP},
+        {vk::kPageDown, SDL_SCANCODE_PAGEDOWN},
+        {vk::kLeft, SDL_SCANCODE_LEFT},
+        {vk::kUp, SDL_SCANCODE_UP},
+        {vk::kRight, SDL_SCANCODE_RIGHT},
+        {vk::kDown, SDL_SCANCODE_DOWN},
+        {vk::k1, SDL_SCANCODE_1},
+        {vk::k5, SDL_SCANCODE_5},
+        {vk::kA, SDL_SCANCODE_A},
+        {vk::kC, SDL_SCANCODE_C},
+        {vk::kS, SDL_SCANCODE_S},
+        {vk::kX, SDL_SCANCODE_X},
+        {vk::kZ, SDL_SCANCODE_Z},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SDL_GetScancodeFromKey(keycodeForVirtualKey(c.virtualKey)), c.scancode) << c.virtualKey;
+        EXPECT_EQ(SDL_GetScancodeFromKey(keycodeForVirtualKey(c.virtualKey)), c.scancode)
+            << c.virtualKey;
     }
     // Codes the program never reads, and values outside the code range, are never down.
     for (int code : {-1, 0, 0x10, 0x7B, 0xFF, 0x10000}) {
@@ -87,7 +99,8 @@ TEST_F(HeadlessVideo, EveryKeyTheProgramReadsHasAKeyOnTheKeyboard) {
         EXPECT_EQ(sdlKeyState(code), 0) << code;
     }
     // Nothing is held on a keyboard no one touched.
-    for (const auto& c : cases) EXPECT_EQ(sdlKeyState(c.virtualKey), 0) << c.virtualKey;
+    for (const auto& c : cases)
+        EXPECT_EQ(sdlKeyState(c.virtualKey), 0) << c.virtualKey;
 }
 
 TEST(ProgramWindow, WithoutADisplayVideoIsRefusedUnlessADriverThatShowsNothingIsAskedFor) {

@@ -5,8 +5,8 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +22,7 @@ public:
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     bool running() const { return pid_ > 0 && !name_.empty(); }
-    const std::string& name() const { return name_; } // ":N"
+    const std::string& name() const { return name_; }  // ":N"
 
 private:
     pid_t pid_ = -1;
@@ -33,8 +33,8 @@ private:
 // with its stderr written to a file. Killed on destruction if still running.
 class ChildProcess {
 public:
-    ChildProcess(const std::string& program, const std::string& workingDirectory, const std::string& display,
-                 const std::string& stderrPath);
+    ChildProcess(const std::string& program, const std::string& workingDirectory,
+                 const std::string& display, const std::string& stderrPath);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -52,7 +52,7 @@ private:
 
 struct CommandResult {
     int exitCode = -1;
-    std::string output; // stdout
+    std::string output;  // stdout
 };
 // Runs a shell command with DISPLAY set.
 CommandResult runCommand(const std::string& display, const std::string& command);
@@ -64,9 +64,13 @@ template <class Predicate>
 bool waitUntil(std::chrono::milliseconds timeout, Predicate predicate) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (predicate()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        struct timespec pause{0, 100 * 1000 * 1000};
+        if (predicate())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        struct timespec pause {
+            0, 100 * 1000 * 1000
+        };
         nanosleep(&pause, nullptr);
     }
 }

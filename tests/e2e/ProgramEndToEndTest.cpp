@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <vector>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "E2eSupport.h"
 
@@ -32,9 +32,13 @@ const Program kPrograms[] = {{"simd", FLUID_SIMD_PROGRAM}, {"scalar", FLUID_SCAL
 
 // Mode 0 colours particles in shades of blue, with more green than red; the box's outline is a
 // lighter blue with more red, the z axis a blue with as much red as green.
-bool isParticleBlue(const e2e::Rgb& p) { return p.b >= 150 && p.r <= 110 && p.b >= p.g + 40 && p.g >= p.r + 25; }
+bool isParticleBlue(const e2e::Rgb& p) {
+    return p.b >= 150 && p.r <= 110 && p.b >= p.g + 40 && p.g >= p.r + 25;
+}
 // The floor grid's orange.
-bool isGridOrange(const e2e::Rgb& p) { return p.r >= 150 && p.r >= p.g + 60 && p.b <= 100 && p.g >= 40; }
+bool isGridOrange(const e2e::Rgb& p) {
+    return p.r >= 150 && p.r >= p.g + 60 && p.b <= 100 && p.g >= 40;
+}
 // The box's outline, an opaque light blue.
 bool isBoxOutline(const e2e::Rgb& p) {
     return p.r >= 100 && p.r <= 170 && p.g >= 160 && p.g <= 220 && p.b >= 230;
@@ -52,7 +56,8 @@ Bounds boundsOf(const e2e::Image& image, const std::function<bool(const e2e::Rgb
     Bounds b;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            if (!test(image.at(x, y))) continue;
+            if (!test(image.at(x, y)))
+                continue;
             b.x0 = std::min(b.x0, x);
             b.y0 = std::min(b.y0, y);
             b.x1 = std::max(b.x1, x);
@@ -64,7 +69,8 @@ Bounds boundsOf(const e2e::Image& image, const std::function<bool(const e2e::Rgb
 
 int countPixels(const e2e::Image& image, const std::function<bool(const e2e::Rgb&)>& test) {
     int count = 0;
-    for (const e2e::Rgb& p : image.pixels) count += test(p) ? 1 : 0;
+    for (const e2e::Rgb& p : image.pixels)
+        count += test(p) ? 1 : 0;
     return count;
 }
 
@@ -80,14 +86,16 @@ WindowGeometry geometryOf(const std::string& display, const std::string& window)
     std::string line;
     const auto valueAfter = [&](const std::string& label, int& value) {
         const auto at = line.find(label);
-        if (at != std::string::npos) value = std::atoi(line.c_str() + at + label.size());
+        if (at != std::string::npos)
+            value = std::atoi(line.c_str() + at + label.size());
     };
     while (std::getline(lines, line)) {
         valueAfter("Absolute upper-left X:", g.x);
         valueAfter("Absolute upper-left Y:", g.y);
         valueAfter("Width:", g.width);
         valueAfter("Height:", g.height);
-        if (line.find("Map State: IsViewable") != std::string::npos) g.viewable = true;
+        if (line.find("Map State: IsViewable") != std::string::npos)
+            g.viewable = true;
     }
     return g;
 }
@@ -95,10 +103,11 @@ WindowGeometry geometryOf(const std::string& display, const std::string& window)
 // Ids of the windows of class sampleClass; only those on screen when visibleOnly.
 std::string findProgramWindow(const std::string& display, bool visibleOnly) {
     std::string ids =
-        e2e::runCommand(display, std::string("xdotool search ") + (visibleOnly ? "--onlyvisible " : "") +
-                                     "--class sampleClass")
+        e2e::runCommand(display, std::string("xdotool search ") +
+                                     (visibleOnly ? "--onlyvisible " : "") + "--class sampleClass")
             .output;
-    while (!ids.empty() && (ids.back() == '\n' || ids.back() == ' ')) ids.pop_back();
+    while (!ids.empty() && (ids.back() == '\n' || ids.back() == ' '))
+        ids.pop_back();
     return ids;
 }
 
@@ -106,13 +115,16 @@ std::string findProgramWindow(const std::string& display, bool visibleOnly) {
 // program has ended, as a user pressing the boxes' close buttons would.
 void dismissMessageBoxes(const std::string& display, e2e::ChildProcess& program) {
     e2e::waitUntil(20s, [&] {
-        if (!program.running()) return true;
+        if (!program.running())
+            return true;
         std::istringstream lines(e2e::runCommand(display, "xwininfo -root -children").output);
         std::string line;
         while (std::getline(lines, line)) {
             const auto id = line.find("0x");
-            if (id == std::string::npos || line.find("sampleClass") != std::string::npos) continue;
-            if (line.find("(the root window)") != std::string::npos) continue;
+            if (id == std::string::npos || line.find("sampleClass") != std::string::npos)
+                continue;
+            if (line.find("(the root window)") != std::string::npos)
+                continue;
             const std::string window = line.substr(id, line.find_first_of(" :", id) - id);
             e2e::runCommand(display, std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window);
         }
@@ -125,7 +137,8 @@ protected:
     void SetUp() override {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         scratch_ = std::filesystem::temp_directory_path() /
-                   ("fluid_e2e_" + std::to_string(getpid()) + "_" + std::to_string(std::hash<std::string>{}(name)));
+                   ("fluid_e2e_" + std::to_string(getpid()) + "_" +
+                    std::to_string(std::hash<std::string>{}(name)));
         std::filesystem::create_directories(scratch_);
         programDirectory_ = std::filesystem::path(GetParam().path).parent_path();
     }
@@ -168,7 +181,8 @@ TEST_P(ProgramEndToEnd, RunsInACentredWindowDrawsTheSceneReactsToKeysAndClosesWi
     int blueInBox = 0, blueOutside = 0;
     for (int y = 0; y < shot.height; ++y) {
         for (int x = 0; x < shot.width; ++x) {
-            if (isParticleBlue(shot.at(x, y))) ++(box.contains(x, y) ? blueInBox : blueOutside);
+            if (isParticleBlue(shot.at(x, y)))
+                ++(box.contains(x, y) ? blueInBox : blueOutside);
         }
     }
     EXPECT_GT(blueInBox, 5000) << "particles not seen inside the box";
@@ -177,7 +191,8 @@ TEST_P(ProgramEndToEnd, RunsInACentredWindowDrawsTheSceneReactsToKeysAndClosesWi
     const int whiteBefore = countPixels(shot, isObstacleWhite);
 
     // Focus follows the pointer: there is no window manager.
-    e2e::runCommand(d, "xdotool mousemove " + std::to_string(g.x + 10) + " " + std::to_string(g.y + 10));
+    e2e::runCommand(
+        d, "xdotool mousemove " + std::to_string(g.x + 10) + " " + std::to_string(g.y + 10));
 
     // C held: the velocity colouring replaces the blue shades while the key is down.
     e2e::runCommand(d, "xdotool keydown c");
@@ -185,7 +200,8 @@ TEST_P(ProgramEndToEnd, RunsInACentredWindowDrawsTheSceneReactsToKeysAndClosesWi
     const e2e::Image withC = e2e::captureScreen(d, g.x, g.y, g.width, g.height);
     e2e::runCommand(d, "xdotool keyup c");
     ASSERT_EQ(withC.width, kClientWidth);
-    EXPECT_LT(countPixels(withC, isParticleBlue), blueInBox / 10) << "holding C did not change the colours";
+    EXPECT_LT(countPixels(withC, isParticleBlue), blueInBox / 10)
+        << "holding C did not change the colours";
 
     usleep(500 * 1000);
     const e2e::Image released = e2e::captureScreen(d, g.x, g.y, g.width, g.height);
@@ -208,7 +224,8 @@ TEST_P(ProgramEndToEnd, RunsInACentredWindowDrawsTheSceneReactsToKeysAndClosesWi
     }
     EXPECT_GT(whiteWithObstacle, whiteBefore + 1000) << "the obstacle sprite did not appear";
 
-    ASSERT_EQ(e2e::runCommand(d, std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window).exitCode, 0);
+    ASSERT_EQ(e2e::runCommand(d, std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window).exitCode,
+              0);
     const std::optional<int> status = program.waitForExit(15s);
     ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
     EXPECT_EQ(*status, 0);
@@ -226,7 +243,8 @@ TEST_P(ProgramEndToEnd, MissingParticleTextureIsReportedAndTheWindowIsNeverShown
     EXPECT_TRUE(e2e::waitUntil(30s, [&] {
         return e2e::readFile(stderrPath()).find(message) != std::string::npos || !program.running();
     }));
-    EXPECT_NE(e2e::readFile(stderrPath()).find(message), std::string::npos) << e2e::readFile(stderrPath());
+    EXPECT_NE(e2e::readFile(stderrPath()).find(message), std::string::npos)
+        << e2e::readFile(stderrPath());
     EXPECT_TRUE(findProgramWindow(d, true).empty()) << "the program's window was shown";
 
     dismissMessageBoxes(d, program);
@@ -248,20 +266,33 @@ TEST_P(ProgramEndToEnd, DamagedAssetsAreReportedAndTheWindowIsNeverShown) {
     };
     const std::string textureMessage = "テクスチャがロードできませんでした.";
     const std::vector<Damage> cases = {
-        {"truncated particle texture", "graph.bmp", [](std::string& b) { b.resize(100); }, {textureMessage}},
-        {"obstacle texture with a wrong magic", "torvanine.dds", [](std::string& b) { b[0] = 'X'; }, {textureMessage}},
-        {"obstacle texture claiming a huge size", "torvanine.dds",
+        {"truncated particle texture",
+         "graph.bmp",
+         [](std::string& b) { b.resize(100); },
+         {textureMessage}},
+        {"obstacle texture with a wrong magic",
+         "torvanine.dds",
+         [](std::string& b) { b[0] = 'X'; },
+         {textureMessage}},
+        {"obstacle texture claiming a huge size",
+         "torvanine.dds",
          [](std::string& b) {
              // Height and width of the header, at offsets 12 and 16: 0x7FFFFFFF each.
-             for (int at : {12, 16}) b.replace(at, 4, std::string("\xff\xff\xff\x7f", 4));
+             for (int at : {12, 16})
+                 b.replace(at, 4, std::string("\xff\xff\xff\x7f", 4));
          },
          {textureMessage}},
-        {"binary effect file", "shader.bin", [](std::string& b) { b.assign(4096, '\x01'); },
+        {"binary effect file",
+         "shader.bin",
+         [](std::string& b) { b.assign(4096, '\x01'); },
          {"シェーダーコンパイルエラー", "Render初期化エラー"}},
-        {"effect file cut in the middle", "shader.bin", [](std::string& b) { b.resize(b.size() / 2); },
+        {"effect file cut in the middle",
+         "shader.bin",
+         [](std::string& b) { b.resize(b.size() / 2); },
          {"シェーダーコンパイルエラー", "Render初期化エラー"}},
     };
-    const std::filesystem::path program = scratch_ / std::filesystem::path(GetParam().path).filename();
+    const std::filesystem::path program =
+        scratch_ / std::filesystem::path(GetParam().path).filename();
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
         e2e::VirtualDisplay display(kScreenWidth, kScreenHeight);
@@ -270,7 +301,8 @@ TEST_P(ProgramEndToEnd, DamagedAssetsAreReportedAndTheWindowIsNeverShown) {
         for (const char* file : {"shader.bin", "graph.bmp", "torvanine.dds"})
             std::filesystem::copy_file(programDirectory_ / file, scratch_ / file,
                                        std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(GetParam().path, program, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(GetParam().path, program,
+                                   std::filesystem::copy_options::overwrite_existing);
         std::string bytes = e2e::readFile((scratch_ / c.file).string());
         c.damage(bytes);
         std::ofstream((scratch_ / c.file).string(), std::ios::binary | std::ios::trunc) << bytes;
@@ -278,7 +310,8 @@ TEST_P(ProgramEndToEnd, DamagedAssetsAreReportedAndTheWindowIsNeverShown) {
 
         e2e::ChildProcess run(program.string(), scratch_.string(), d, stderrPath());
         EXPECT_TRUE(e2e::waitUntil(30s, [&] {
-            return e2e::readFile(stderrPath()).find(c.messages.front()) != std::string::npos || !run.running();
+            return e2e::readFile(stderrPath()).find(c.messages.front()) != std::string::npos ||
+                   !run.running();
         }));
         EXPECT_TRUE(findProgramWindow(d, true).empty()) << "the program's window was shown";
         dismissMessageBoxes(d, run);
@@ -286,7 +319,8 @@ TEST_P(ProgramEndToEnd, DamagedAssetsAreReportedAndTheWindowIsNeverShown) {
         ASSERT_TRUE(status.has_value()) << "the program did not end after its messages";
         EXPECT_EQ(*status, 0);
         const std::string err = e2e::readFile(stderrPath());
-        for (const std::string& message : c.messages) EXPECT_NE(err.find(message), std::string::npos) << err;
+        for (const std::string& message : c.messages)
+            EXPECT_NE(err.find(message), std::string::npos) << err;
     }
 }
 
@@ -300,6 +334,8 @@ TEST_P(ProgramEndToEnd, WithoutADisplayTheWindowFailureIsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ProgramEndToEnd, ::testing::ValuesIn(kPrograms),
-                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "FluidTestSupport.h"
 #include "fluid/Fluid.h"
 #include "math/CRandom.h"
 #include "math/Precision.h"
-#include "FluidTestSupport.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ TEST_F(ComputeForcesTest, CoincidentPairDrawsJitterAndStaysFinite) {
     evaluate({{0.01f, 0.1f, 0.01f, 0}, {0.01f, 0.1f, 0.01f, 0}});
     // Each ordered pair draws x, y and z: six draws in all.
     std::uint32_t expected = state;
-    for (int i = 0; i < 6; ++i) expected = expected * 214013u + 2531011u;
+    for (int i = 0; i < 6; ++i)
+        expected = expected * 214013u + 2531011u;
     EXPECT_EQ(crtRandState(), expected);
     for (int i = 0; i < 2; ++i) {
         const Particle& p = fluid.particles[i];
@@ -105,7 +106,8 @@ TEST_F(ComputeForcesTest, UniformVelocityGivesNoViscosity) {
                                        {-0.013f, 0.1f, 0.004f, 0}};
     evaluate(cluster);
     std::vector<Vec4> atRest;
-    for (std::size_t i = 0; i < cluster.size(); ++i) atRest.push_back(fluid.particles[i].force);
+    for (std::size_t i = 0; i < cluster.size(); ++i)
+        atRest.push_back(fluid.particles[i].force);
     evaluate(cluster, Vec4{1.0f, -2.0f, 3.0f, 0});
     for (std::size_t i = 0; i < cluster.size(); ++i) {
         EXPECT_EQ(fluid.particles[i].force.x, atRest[i].x);

@@ -5,17 +5,19 @@
 #include <cstring>
 #include <vector>
 
-#include "fluid/Obstacle.h"
-#include "math/CRandom.h"
 #include "FluidTestSupport.h"
 #include "ReferenceForces.h"
+#include "fluid/Obstacle.h"
+#include "math/CRandom.h"
 
 namespace {
 
 using testing_support::runFrame;
 using testing_support::ScriptedKeys;
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // Runs computeForces both ways from the same state; true when every result agrees bitwise.
 // Leaves the fluid as the reference left it.
@@ -28,20 +30,22 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
     fast.assign(fluid.particles, fluid.particles + fluid.particleCount);
     const std::uint32_t randFast = crtRandState();
 
-    std::memcpy(static_cast<void*>(fluid.particles), before.data(), sizeof(Particle) * Fluid::kMaxParticles);
+    std::memcpy(static_cast<void*>(fluid.particles), before.data(),
+                sizeof(Particle) * Fluid::kMaxParticles);
     setCrtRandState(randBefore);
     reference::computeForces(fluid);
 
-    if (crtRandState() != randFast) return ::testing::AssertionFailure() << "generator states differ";
+    if (crtRandState() != randFast)
+        return ::testing::AssertionFailure() << "generator states differ";
     for (std::uint32_t i = 0; i < fluid.particleCount; ++i) {
         const Particle& a = fast[i];
         const Particle& b = fluid.particles[i];
         if (!sameBits(a.density, b.density) || !sameBits(a.pressure, b.pressure) ||
             !sameBits(a.invDensitySq, b.invDensitySq) || !sameBits(a.force.x, b.force.x) ||
             !sameBits(a.force.y, b.force.y) || !sameBits(a.force.z, b.force.z)) {
-            return ::testing::AssertionFailure() << "particle " << i << " differs: density " << a.density
-                                                 << " vs " << b.density << ", force.y " << a.force.y << " vs "
-                                                 << b.force.y;
+            return ::testing::AssertionFailure()
+                   << "particle " << i << " differs: density " << a.density << " vs " << b.density
+                   << ", force.y " << a.force.y << " vs " << b.force.y;
         }
     }
     return ::testing::AssertionSuccess();
@@ -49,7 +53,7 @@ bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct Phase {
     int frames;
-    std::initializer_list<int> pressAtStart; // held during the first frame of the phase
+    std::initializer_list<int> pressAtStart;  // held during the first frame of the phase
 };
 
 // Runs the phases, comparing the two evaluations before every step; returns how many steps
@@ -60,11 +64,14 @@ int runLockStep(std::initializer_list<Phase> phases) {
     for (const Phase& phase : phases) {
         for (int f = 0; f < phase.frames; ++f) {
             ScriptedKeys::clear();
-            if (f == 0) ScriptedKeys::hold(phase.pressAtStart);
+            if (f == 0)
+                ScriptedKeys::hold(phase.pressAtStart);
             const std::uint32_t randBefore = crtRandState();
             EXPECT_TRUE(forcesAgree()) << "frame " << frameCount;
-            if (crtRandState() != randBefore) ++drawingSteps;
-            if (::testing::Test::HasFailure()) return drawingSteps;
+            if (crtRandState() != randBefore)
+                ++drawingSteps;
+            if (::testing::Test::HasFailure())
+                return drawingSteps;
             runFrame();
         }
     }
@@ -76,10 +83,10 @@ int runLockStep(std::initializer_list<Phase> phases) {
 TEST(FastForces, AgreesThroughFallShakeAndObstacle) {
     ASSERT_TRUE(fluid.init());
     const int drawing = runLockStep({
-        {500, {}},                      // the first block falls and splashes
-        {400, {vk::kS}},                // gentle shaking
-        {400, {vk::kS, vk::kSpace}},    // strong shaking with the sphere
-        {300, {vk::kSpace, vk::kA}},    // the sphere shrinks away
+        {500, {}},                    // the first block falls and splashes
+        {400, {vk::kS}},              // gentle shaking
+        {400, {vk::kS, vk::kSpace}},  // strong shaking with the sphere
+        {300, {vk::kSpace, vk::kA}},  // the sphere shrinks away
     });
     // Corners of the container pile particles onto one point now and then: the jitter path
     // must have been compared too.

@@ -17,7 +17,8 @@ std::uint64_t positionHash(std::uint32_t count) {
                               fluid.particles[i].position.z};
         unsigned char bytes[sizeof xyz];
         std::memcpy(bytes, xyz, sizeof xyz);
-        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+        for (unsigned char b : bytes)
+            h = (h ^ b) * 1099511628211ull;
     }
     return h;
 }

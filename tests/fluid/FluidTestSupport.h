@@ -21,13 +21,16 @@ public:
     }
     ~ScriptedKeys() { setKeyStateQuery(nullptr); }
     static void clear() {
-        for (bool& d : down()) d = false;
+        for (bool& d : down())
+            d = false;
     }
     static void hold(std::initializer_list<int> keys) {
-        for (int k : keys) down()[k] = true;
+        for (int k : keys)
+            down()[k] = true;
     }
     static void release(std::initializer_list<int> keys) {
-        for (int k : keys) down()[k] = false;
+        for (int k : keys)
+            down()[k] = false;
     }
 
 private:
@@ -47,13 +50,16 @@ inline void runFrame() {
 }
 
 inline void runFrames(int count) {
-    for (int i = 0; i < count; ++i) runFrame();
+    for (int i = 0; i < count; ++i)
+        runFrame();
 }
 
 // Relative tolerance of a quantity that went through one reciprocal: exact in the scalar build,
 // up to 1.5 * 2^-12 in the vector build.
 inline constexpr float kReciprocalTolerance = kVectorBuild ? 1.5f / 4096.0f : 1e-6f;
 
-inline bool isFinite(const Vec4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool isFinite(const Vec4& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace testing_support

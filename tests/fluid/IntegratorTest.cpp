@@ -1,10 +1,10 @@
 // The leap-frog step, the container's boundaries and the obstacle, one particle at a time.
 #include <gtest/gtest.h>
 
+#include "FluidTestSupport.h"
 #include "fluid/FrameCount.h"
 #include "fluid/Integrator.h"
 #include "fluid/Obstacle.h"
-#include "FluidTestSupport.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // particle must stay finite and inside the container after every step.
 #include <gtest/gtest.h>
 
-#include "fluid/Obstacle.h"
 #include "FluidTestSupport.h"
+#include "fluid/Obstacle.h"
 
 namespace {
 
@@ -16,11 +16,16 @@ void holdKeysFor(int f) {
     ScriptedKeys::clear();
     const int t = f % 2500;
     const int cycle = f / 2500;
-    if (t == 0) ScriptedKeys::hold({vk::k1 + cycle % 5});  // restart at the next size
-    if (t == 10 || t == 900 || t == 1700) ScriptedKeys::hold({vk::kS});
-    if (t == 300 || t == 1200) ScriptedKeys::hold({vk::kSpace});
-    if (t == 600) ScriptedKeys::hold({vk::kA});
-    if (t == 2000 && cycle % 2 == 1) ScriptedKeys::hold({vk::kZ});
+    if (t == 0)
+        ScriptedKeys::hold({vk::k1 + cycle % 5});  // restart at the next size
+    if (t == 10 || t == 900 || t == 1700)
+        ScriptedKeys::hold({vk::kS});
+    if (t == 300 || t == 1200)
+        ScriptedKeys::hold({vk::kSpace});
+    if (t == 600)
+        ScriptedKeys::hold({vk::kA});
+    if (t == 2000 && cycle % 2 == 1)
+        ScriptedKeys::hold({vk::kZ});
 }
 
 }  // namespace
@@ -45,7 +50,8 @@ TEST(LongRun, TwentyThousandStepsStayFiniteAndInsideTheContainer) {
             if (p.position.y < 0.0f) {
                 // Only the sphere can press a particle below the floor, which the next step's
                 // floor test then corrects.
-                ASSERT_TRUE(obstacle.active) << "particle " << i << " below the floor at frame " << f;
+                ASSERT_TRUE(obstacle.active)
+                    << "particle " << i << " below the floor at frame " << f;
                 ++belowFloorWithObstacle;
             }
         }

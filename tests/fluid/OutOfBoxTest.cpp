@@ -15,9 +15,9 @@ TEST(OutOfBox, ThrownParticlesStayInBoundsAndComeBack) {
     high.position = Vec4{0.0f, 1.5f, 0.0f, 0.0f};      // above the grid box (about 1.08 m)
     high.velocityHalf = Vec4{0.0f, 4.0f, 0.0f, 0.0f};  // and still rising
     Particle& far = fluid.particles[1];
-    far.position = Vec4{5.0f, 3.0f, -4.0f, 0.0f};      // outside the box on every axis
+    far.position = Vec4{5.0f, 3.0f, -4.0f, 0.0f};  // outside the box on every axis
     Particle& twin = fluid.particles[2];
-    twin.position = high.position;                      // sharing the clamped top cell
+    twin.position = high.position;  // sharing the clamped top cell
     twin.velocityHalf = high.velocityHalf;
     fluid.hash.build(fluid.particleCount, fluid.particles);
 
@@ -35,8 +35,8 @@ TEST(OutOfBox, ThrownParticlesStayInBoundsAndComeBack) {
             ASSERT_TRUE(p.cell >= first && p.cell < last) << "particle " << i;
         }
     }
-    EXPECT_GT(highest, 1.9f);     // it rose well beyond the grid box first
-    EXPECT_LT(frames, 600);       // and both fell back under gravity
+    EXPECT_GT(highest, 1.9f);         // it rose well beyond the grid box first
+    EXPECT_LT(frames, 600);           // and both fell back under gravity
     EXPECT_LE(far.position.x, 0.3f);  // the x and z walls caught the far one at once
     EXPECT_GE(far.position.z, -0.3f);
 }

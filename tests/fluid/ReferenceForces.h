@@ -13,8 +13,10 @@ void forEachNeighbour(const SpaceHash& hash, CellCoord c, Visit&& visit) {
     for (std::int32_t z = c.z - 1; z <= c.z + 1; ++z) {
         for (std::int32_t y = c.y - 1; y <= c.y + 1; ++y) {
             for (std::int32_t x = c.x - 1; x <= c.x + 1; ++x) {
-                if (!hash.contains(x, y, z)) continue;
-                for (const Particle* p = hash.cells[hash.cellIndex({x, y, z})].head; p; p = p->next) visit(*p);
+                if (!hash.contains(x, y, z))
+                    continue;
+                for (const Particle* p = hash.cells[hash.cellIndex({x, y, z})].head; p; p = p->next)
+                    visit(*p);
             }
         }
     }

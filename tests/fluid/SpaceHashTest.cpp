@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "fluid/Fluid.h"
 #include "ReferenceForces.h"
+#include "fluid/Fluid.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ protected:
     // Places the given positions as the live particles and rebuilds the hash.
     static void place(const std::vector<Vec4>& positions) {
         fluid.particleCount = static_cast<std::uint32_t>(positions.size());
-        for (std::size_t i = 0; i < positions.size(); ++i) fluid.particles[i].position = positions[i];
+        for (std::size_t i = 0; i < positions.size(); ++i)
+            fluid.particles[i].position = positions[i];
         fluid.hash.build(fluid.particleCount, fluid.particles);
     }
 
@@ -51,7 +52,9 @@ TEST_F(SpaceHashTest, CellCoordinatesTruncateTowardZero) {
 }
 
 TEST_F(SpaceHashTest, ListsHoldParticlesInDescendingStorageOrder) {
-    place({{0.02f, 0.02f, 0.02f, 0}, {0.5f, 0.5f, 0.5f, 0}, {0.021f, 0.022f, 0.023f, 0},
+    place({{0.02f, 0.02f, 0.02f, 0},
+           {0.5f, 0.5f, 0.5f, 0},
+           {0.021f, 0.022f, 0.023f, 0},
            {0.025f, 0.02f, 0.02f, 0}});
     EXPECT_EQ(listOf(71682), (std::vector<std::uint32_t>{3, 2, 0}));
     EXPECT_EQ(fluid.particles[0].cell, &fluid.hash.cells[71682]);
@@ -91,10 +94,11 @@ TEST_F(SpaceHashTest, PositionsOutsideTheGridBoxStayInsideTheArray) {
     // The walk around a clamped corner cell visits only cells of the grid and finds the particle.
     place({{0.0f, 5.0f, 0.0f, 0}});
     int visits = 0;
-    reference::forEachNeighbour(fluid.hash, fluid.hash.cellOf(fluid.particles[0].position, fluid.hash.invCellSize),
-                                [&](const Particle& p) {
-                                    EXPECT_EQ(&p, &fluid.particles[0]);
-                                    ++visits;
-                                });
+    reference::forEachNeighbour(
+        fluid.hash, fluid.hash.cellOf(fluid.particles[0].position, fluid.hash.invCellSize),
+        [&](const Particle& p) {
+            EXPECT_EQ(&p, &fluid.particles[0]);
+            ++visits;
+        });
     EXPECT_EQ(visits, 1);
 }

@@ -1,9 +1,9 @@
 // Steps, including steps that restart the block, allocate nothing.
 #include <gtest/gtest.h>
 
+#include "FluidTestSupport.h"
 #include "math/AlignedAlloc.h"
 #include "tools/CountingNew.h"
-#include "FluidTestSupport.h"
 
 using testing_support::runFrames;
 using testing_support::ScriptedKeys;

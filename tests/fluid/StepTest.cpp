@@ -1,9 +1,9 @@
 // The step's controls: shaking, obstacle, restart keys and press detection.
 #include <gtest/gtest.h>
 
+#include "FluidTestSupport.h"
 #include "fluid/Obstacle.h"
 #include "math/CRandom.h"
-#include "FluidTestSupport.h"
 
 namespace {
 

@@ -15,7 +15,8 @@ namespace fuzz {
 }
 
 inline void require(bool holds, const char* what) {
-    if (!holds) broken(what);
+    if (!holds)
+        broken(what);
 }
 
 // A decoded texture is either a failure with a reason and no levels, or a chain of levels that
@@ -32,7 +33,8 @@ inline void checkTexture(gfx::DecodedTexture& t) {
     require(!t.levels.empty(), "a success holds a level");
     const std::uint32_t w0 = t.levels[0].width, h0 = t.levels[0].height;
     require(w0 >= 1 && h0 >= 1, "level 0 is not empty");
-    require(w0 <= gfx::kMaxTextureSide && h0 <= gfx::kMaxTextureSide, "level 0 within the side limit");
+    require(w0 <= gfx::kMaxTextureSide && h0 <= gfx::kMaxTextureSide,
+            "level 0 within the side limit");
     require(t.levels.size() <= gfx::fullMipCount(w0, h0), "no more levels than a full chain");
     gfx::completeMipChain(t.levels);
     require(t.levels.size() == gfx::fullMipCount(w0, h0), "the completed chain is full");

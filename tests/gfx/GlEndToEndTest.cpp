@@ -43,14 +43,15 @@ protected:
         setMessageBoxSink(collectMessage);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_TRUE(gfx::prepareWindowSystem()) << SDL_GetError();
-        window = SDL_CreateWindow("gfx end-to-end", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window = SDL_CreateWindow("gfx end-to-end", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         started = render.init(window, kWidth, kHeight, true);
     }
     static void TearDownTestSuite() {
         render.release();
-        if (window) SDL_DestroyWindow(window);
+        if (window)
+            SDL_DestroyWindow(window);
         SDL_Quit();
         setMessageBoxSink(nullptr);
     }
@@ -73,14 +74,16 @@ TEST_F(GlEndToEnd, CapabilitiesComeFromTheDriver) {
     EXPECT_STREQ(id.description, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
-// Where a point of the z = 0 plane lands for the camera of DrawsAFrame, in pixels from the top left.
+// Where a point of the z = 0 plane lands for the camera of DrawsAFrame, in pixels from the top
+// left.
 struct Screen {
     int x, y;
 };
 Screen project(float x, float y) {
     const float yScale = 1.0f / std::tan(3.14159265f / 8);
     const float ndcX = x * yScale * 0.75f / 32, ndcY = y * yScale / 32;
-    return {int(std::lround((ndcX + 1) / 2 * kWidth - 0.5f)), int(std::lround((1 - ndcY) / 2 * kHeight - 0.5f))};
+    return {int(std::lround((ndcX + 1) / 2 * kWidth - 0.5f)),
+            int(std::lround((1 - ndcY) / 2 * kHeight - 0.5f))};
 }
 
 class Frame {
@@ -99,7 +102,9 @@ private:
     const std::vector<std::uint8_t>& rgba_;
 };
 
-std::string describe(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+std::string describe(Rgb c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
 
 TEST_F(GlEndToEnd, DrawsSpritesLinesAndBlendedFaces) {
     gfx::Device* device = render.device;
@@ -107,8 +112,10 @@ TEST_F(GlEndToEnd, DrawsSpritesLinesAndBlendedFaces) {
 
     gfx::Texture* particle = nullptr;
     gfx::Texture* obstacle = nullptr;
-    ASSERT_EQ(gfx::createTextureFromFile(device, FLUID_ASSET_DIR "/torvanine.dds", &obstacle), gfx::kOk);
-    ASSERT_EQ(gfx::createTextureFromFile(device, FLUID_ASSET_DIR "/graph.bmp", &particle), gfx::kOk);
+    ASSERT_EQ(gfx::createTextureFromFile(device, FLUID_ASSET_DIR "/torvanine.dds", &obstacle),
+              gfx::kOk);
+    ASSERT_EQ(gfx::createTextureFromFile(device, FLUID_ASSET_DIR "/graph.bmp", &particle),
+              gfx::kOk);
     const gfx::VertexElement elements[] = {
         {0, 0, gfx::kDeclTypeFloat4, gfx::kDeclMethodDefault, gfx::kDeclUsagePosition, 0},
         {0, 16, gfx::kDeclTypeColor, gfx::kDeclMethodDefault, gfx::kDeclUsageColor, 0},
@@ -140,14 +147,18 @@ TEST_F(GlEndToEnd, DrawsSpritesLinesAndBlendedFaces) {
     ASSERT_EQ(effect->begin(nullptr, gfx::kEffectDoNotSaveState), gfx::kOk);
 
     // An opaque yellow square at z = 2 on the right, writing depth (pass 0, no blending).
-    const Vertex wall[4] = {{4, -6, 2, 0, 0xFFFFFF00}, {12, -6, 2, 0, 0xFFFFFF00}, {4, -2, 2, 0, 0xFFFFFF00}, {12, -2, 2, 0, 0xFFFFFF00}};
+    const Vertex wall[4] = {{4, -6, 2, 0, 0xFFFFFF00},
+                            {12, -6, 2, 0, 0xFFFFFF00},
+                            {4, -2, 2, 0, 0xFFFFFF00},
+                            {12, -2, 2, 0, 0xFFFFFF00}};
     ASSERT_EQ(effect->beginPass(0), gfx::kOk);
     device->drawPrimitiveUP(gfx::kTriangleStrip, 2, wall, sizeof(Vertex));
     effect->endPass();
 
     // Particles (pass 1): a red one in the open, one behind the wall (hidden), one in front of it.
     effect->setTexture(effect->getParameterByName(nullptr, "Texture"), particle);
-    const Vertex particles[3] = {{-8, 4, 0, 2, 0xFFFF0000}, {6, -4, -2, 2, 0xFF00FF00}, {10, -4, 6, 2, 0xFFFF0000}};
+    const Vertex particles[3] = {
+        {-8, 4, 0, 2, 0xFFFF0000}, {6, -4, -2, 2, 0xFF00FF00}, {10, -4, 6, 2, 0xFFFF0000}};
     ASSERT_EQ(effect->beginPass(1), gfx::kOk);
     device->setRenderState(gfx::kPointSpriteEnable, 1);
     device->drawPrimitiveUP(gfx::kPointList, 3, particles, sizeof(Vertex));
@@ -171,12 +182,19 @@ TEST_F(GlEndToEnd, DrawsSpritesLinesAndBlendedFaces) {
     ASSERT_EQ(effect->beginPass(0), gfx::kOk);
     const Vertex line[2] = {{-12, -9, 0, 0, 0xFF00FF00}, {12, -9, 0, 0, 0xFF00FF00}};
     device->drawPrimitiveUP(gfx::kLineList, 1, line, sizeof(Vertex));
-    const Vertex quad[4] = {{-3, 6, 0, 0, 0x800000FF}, {3, 6, 0, 0, 0x800000FF}, {3, 10, 0, 0, 0x800000FF}, {-3, 10, 0, 0, 0x800000FF}};
+    const Vertex quad[4] = {{-3, 6, 0, 0, 0x800000FF},
+                            {3, 6, 0, 0, 0x800000FF},
+                            {3, 10, 0, 0, 0x800000FF},
+                            {-3, 10, 0, 0, 0x800000FF}};
     const std::uint16_t quadIndices[4] = {0, 1, 3, 2};
-    EXPECT_EQ(device->drawIndexedPrimitiveUP(gfx::kTriangleStrip, 0, 4, 2, quadIndices, gfx::kIndex16, quad, sizeof(Vertex)), gfx::kOk);
+    EXPECT_EQ(device->drawIndexedPrimitiveUP(gfx::kTriangleStrip, 0, 4, 2, quadIndices,
+                                             gfx::kIndex16, quad, sizeof(Vertex)),
+              gfx::kOk);
     // An index outside the vertices passed is refused, not drawn.
     const std::uint16_t badIndices[4] = {0, 1, 3, 4};
-    EXPECT_EQ(device->drawIndexedPrimitiveUP(gfx::kTriangleStrip, 0, 4, 2, badIndices, gfx::kIndex16, quad, sizeof(Vertex)), gfx::kFail);
+    EXPECT_EQ(device->drawIndexedPrimitiveUP(gfx::kTriangleStrip, 0, 4, 2, badIndices,
+                                             gfx::kIndex16, quad, sizeof(Vertex)),
+              gfx::kFail);
     effect->endPass();
     effect->end();
     device->endScene();
@@ -198,10 +216,12 @@ TEST_F(GlEndToEnd, DrawsSpritesLinesAndBlendedFaces) {
     EXPECT_GE(centre.r, 230) << describe(centre);
     EXPECT_LE(centre.g, 10) << describe(centre);
     EXPECT_LE(centre.b, 10) << describe(centre);
-    EXPECT_TRUE(frame.isBackground(red.x + 14, red.y + 14)) << "sprite corner " << describe(frame.at(red.x + 14, red.y + 14));
+    EXPECT_TRUE(frame.isBackground(red.x + 14, red.y + 14))
+        << "sprite corner " << describe(frame.at(red.x + 14, red.y + 14));
     EXPECT_TRUE(frame.isBackground(red.x - 14, red.y - 14));
     int covered = 0;
-    for (int x = red.x - 40; x <= red.x + 40; ++x) covered += !frame.isBackground(x, red.y);
+    for (int x = red.x - 40; x <= red.x + 40; ++x)
+        covered += !frame.isBackground(x, red.y);
     EXPECT_GE(covered, 30);
     EXPECT_LE(covered, 38);
 
@@ -221,7 +241,8 @@ TEST_F(GlEndToEnd, DrawsSpritesLinesAndBlendedFaces) {
     const Rgb ballColour = frame.at(ball.x, ball.y);
     EXPECT_GE(ballColour.b, 150) << describe(ballColour);
     EXPECT_GT(ballColour.b, ballColour.r) << describe(ballColour);
-    EXPECT_TRUE(frame.isBackground(ball.x + 30, ball.y + 30)) << describe(frame.at(ball.x + 30, ball.y + 30));
+    EXPECT_TRUE(frame.isBackground(ball.x + 30, ball.y + 30))
+        << describe(frame.at(ball.x + 30, ball.y + 30));
     EXPECT_FALSE(frame.isBackground(ball.x + 30, ball.y));
     // The translucent one: halfway between the background and the same sphere colour.
     const Screen glass = project(-8, -5);
@@ -254,8 +275,10 @@ TEST_F(GlEndToEnd, DrawsSpritesLinesAndBlendedFaces) {
 TEST_F(GlEndToEnd, PresentKeepsTheDisplayRate) {
     SDL_DisplayMode mode{};
     int refresh = 0;
-    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0) refresh = mode.refresh_rate;
-    if (refresh <= 0) refresh = 60;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0)
+        refresh = mode.refresh_rate;
+    if (refresh <= 0)
+        refresh = 60;
     render.device->present(nullptr, nullptr, nullptr, nullptr);
     const Uint64 start = SDL_GetPerformanceCounter();
     constexpr int kFrames = 12;
@@ -263,7 +286,8 @@ TEST_F(GlEndToEnd, PresentKeepsTheDisplayRate) {
         render.device->clear(0, nullptr, gfx::kClearTarget, 0xFF000000, 1.0f, 0);
         render.device->present(nullptr, nullptr, nullptr, nullptr);
     }
-    const double seconds = double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+    const double seconds =
+        double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
     EXPECT_GE(seconds, kFrames * 0.95 / refresh);
     EXPECT_LE(seconds, kFrames * 3.0 / refresh);
 }
@@ -284,14 +308,15 @@ TEST_F(GlEndToEnd, CompilerErrorTextReachesTheCaller) {
     }
     gfx::Effect* effect = nullptr;
     gfx::Buffer* errors = nullptr;
-    EXPECT_NE(gfx::createEffectFromFile(render.device, path.c_str(), nullptr, nullptr, gfx::kShaderSkipValidation, nullptr,
-                                        &effect, &errors),
+    EXPECT_NE(gfx::createEffectFromFile(render.device, path.c_str(), nullptr, nullptr,
+                                        gfx::kShaderSkipValidation, nullptr, &effect, &errors),
               gfx::kOk);
     EXPECT_EQ(effect, nullptr);
     ASSERT_NE(errors, nullptr);
     const std::string text = errors->getBufferPointer();
     errors->release();
-    EXPECT_NE(text.find(path + ": technique T, pass 0, vertex source vs:"), std::string::npos) << text;
+    EXPECT_NE(text.find(path + ": technique T, pass 0, vertex source vs:"), std::string::npos)
+        << text;
     // The compiler's own message, numbered by the line in the effect file.
     EXPECT_NE(text.find("3"), std::string::npos) << text;
     EXPECT_NE(text.find("error"), std::string::npos) << text;
@@ -300,7 +325,8 @@ TEST_F(GlEndToEnd, CompilerErrorTextReachesTheCaller) {
 
 TEST_F(GlEndToEnd, MissingTextureFailsCleanly) {
     gfx::Texture* texture = reinterpret_cast<gfx::Texture*>(1);
-    EXPECT_NE(gfx::createTextureFromFile(render.device, "/nonexistent/graph.bmp", &texture), gfx::kOk);
+    EXPECT_NE(gfx::createTextureFromFile(render.device, "/nonexistent/graph.bmp", &texture),
+              gfx::kOk);
     EXPECT_EQ(texture, nullptr);
 }
 

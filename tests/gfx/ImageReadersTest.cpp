@@ -22,7 +22,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 constexpr std::uint32_t kFlagsMipCount = 0x20000;
@@ -48,21 +49,26 @@ struct Dds {
         put32(b, 80, pfFlags);
         put32(b, 84, fourCC);
         put32(b, 88, bits);
-        for (int i = 0; i < 4; ++i) put32(b, 92 + 4 * i, masks[i]);
+        for (int i = 0; i < 4; ++i)
+            put32(b, 92 + 4 * i, masks[i]);
         put32(b, 108, 0x1000);
         put32(b, 112, caps2);
         b.resize(128 + data.size());
-        if (!data.empty()) std::memcpy(b.data() + 128, data.data(), data.size());
+        if (!data.empty())
+            std::memcpy(b.data() + 128, data.data(), data.size());
         return b;
     }
 };
 
-std::uint32_t fourCC(const char* s) { return std::uint32_t(s[0]) | s[1] << 8 | s[2] << 16 | std::uint32_t(s[3]) << 24; }
+std::uint32_t fourCC(const char* s) {
+    return std::uint32_t(s[0]) | s[1] << 8 | s[2] << 16 | std::uint32_t(s[3]) << 24;
+}
 
 Bytes argb(std::initializer_list<std::uint32_t> pixels) {
     Bytes out;
     for (std::uint32_t p : pixels)
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(p >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(p >> (8 * i)));
     return out;
 }
 
@@ -143,10 +149,17 @@ TEST(DdsReader, KeepsTheFileMipLevelsAndCompletesTheChain) {
     EXPECT_EQ(pixel(t.levels[2], 0, 0), (Px{0, 128, 128, 255}));
 }
 
-// One DXT1 block: colour 0 pure red, colour 1 pure blue, texel indices 0, 1, 2, 3 along the top row.
+// One DXT1 block: colour 0 pure red, colour 1 pure blue, texel indices 0, 1, 2, 3 along the top
+// row.
 Bytes dxt1Block(std::uint16_t c0, std::uint16_t c1) {
-    return {static_cast<std::uint8_t>(c0), static_cast<std::uint8_t>(c0 >> 8), static_cast<std::uint8_t>(c1),
-            static_cast<std::uint8_t>(c1 >> 8), 0xE4, 0, 0, 0};
+    return {static_cast<std::uint8_t>(c0),
+            static_cast<std::uint8_t>(c0 >> 8),
+            static_cast<std::uint8_t>(c1),
+            static_cast<std::uint8_t>(c1 >> 8),
+            0xE4,
+            0,
+            0,
+            0};
 }
 
 TEST(DdsReader, Dxt1FourColourAndThreeColourBlocks) {
@@ -175,7 +188,7 @@ TEST(DdsReader, Dxt3ExplicitAlpha) {
     d.width = d.height = 4;
     d.pfFlags = kPfFourCC;
     d.fourCC = fourCC("DXT3");
-    d.data = {0x0F, 0xF0, 0, 0, 0, 0, 0, 0};  // texel 0 alpha 15, texel 3 alpha 15 -> 255
+    d.data = {0x0F, 0xF0, 0, 0, 0, 0, 0, 0};         // texel 0 alpha 15, texel 3 alpha 15 -> 255
     const Bytes colour = dxt1Block(0x001F, 0xF800);  // four-colour mode even though c0 < c1
     d.data.insert(d.data.end(), colour.begin(), colour.end());
     const auto t = gfx::decodeDds(d.bytes());
@@ -213,7 +226,9 @@ struct BadDds {
     const char* error;
 };
 
-void PrintTo(const BadDds& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const BadDds& row, std::ostream* out) {
+    *out << row.name;
+}
 
 Dds goodRgba() {
     Dds d;
@@ -247,21 +262,41 @@ const BadDds kBadDds[] = {
     {"ZeroWidth", mutated([](Dds& d) { d.width = 0; }), "zero width"},
     {"ZeroHeight", mutated([](Dds& d) { d.height = 0; }), "zero width or height"},
     {"TooWide", mutated([](Dds& d) { d.width = 16385; }), "16384"},
-    {"HugeSizeSmallFile", mutated([](Dds& d) { d.width = d.height = 16384; }), "file ends inside mip level 0"},
+    {"HugeSizeSmallFile", mutated([](Dds& d) { d.width = d.height = 16384; }),
+     "file ends inside mip level 0"},
     {"CubeMap", mutated([](Dds& d) { d.caps2 = 0x200; }), "cube maps"},
     {"Volume", mutated([](Dds& d) { d.caps2 = 0x200000; }), "volume"},
-    {"Dx10Header", mutated([](Dds& d) { d.pfFlags = kPfFourCC; d.fourCC = fourCC("DX10"); }), "unsupported compressed"},
+    {"Dx10Header", mutated([](Dds& d) {
+         d.pfFlags = kPfFourCC;
+         d.fourCC = fourCC("DX10");
+     }),
+     "unsupported compressed"},
     {"Bits16", mutated([](Dds& d) { d.bits = 16; }), "24- and 32-bit"},
     {"NoRgbFlag", mutated([](Dds& d) { d.pfFlags = 0x20000; }), "unsupported pixel format"},
     {"SplitMask", mutated([](Dds& d) { d.masks[0] = 0x00FF00FF; }), "mask"},
     {"EmptyMask", mutated([](Dds& d) { d.masks[1] = 0; }), "mask"},
-    {"MaskWiderThan24Bits", mutated([](Dds& d) { d.bits = 24; d.masks[3] = 0; d.masks[0] = 0xFF000000; }), "mask"},
+    {"MaskWiderThan24Bits", mutated([](Dds& d) {
+         d.bits = 24;
+         d.masks[3] = 0;
+         d.masks[0] = 0xFF000000;
+     }),
+     "mask"},
     {"PixelsCut", mutated([](Dds& d) { d.data.pop_back(); }), "file ends inside mip level 0"},
     {"MipCountLies", mutated([](Dds& d) { d.mipCount = 2; }), "file ends inside mip level 1"},
     {"MipCountBeyondChain", mutated([](Dds& d) { d.mipCount = 3; }), "more mip levels"},
-    {"Dxt1Cut", mutated([](Dds& d) { d.pfFlags = kPfFourCC; d.fourCC = fourCC("DXT1"); d.width = d.height = 8; d.data.resize(31); }),
+    {"Dxt1Cut", mutated([](Dds& d) {
+         d.pfFlags = kPfFourCC;
+         d.fourCC = fourCC("DXT1");
+         d.width = d.height = 8;
+         d.data.resize(31);
+     }),
      "file ends inside mip level 0"},
-    {"Dxt5Cut", mutated([](Dds& d) { d.pfFlags = kPfFourCC; d.fourCC = fourCC("DXT5"); d.width = d.height = 4; d.data.resize(15); }),
+    {"Dxt5Cut", mutated([](Dds& d) {
+         d.pfFlags = kPfFourCC;
+         d.fourCC = fourCC("DXT5");
+         d.width = d.height = 4;
+         d.data.resize(15);
+     }),
      "file ends inside mip level 0"},
 };
 
@@ -297,8 +332,10 @@ TEST(DdsReader, CorruptHeaderWordsNeverReadPastTheFile) {
             Bytes b = good;
             put32(b, at, value);
             const auto t = gfx::decodeDds(b);
-            if (!t.ok) continue;
-            for (const auto& level : t.levels) EXPECT_EQ(level.rgba.size(), std::size_t(level.width) * level.height * 4);
+            if (!t.ok)
+                continue;
+            for (const auto& level : t.levels)
+                EXPECT_EQ(level.rgba.size(), std::size_t(level.width) * level.height * 4);
         }
 }
 
@@ -306,7 +343,8 @@ Bytes encode(const char* format, int w, int h, const std::vector<std::uint8_t>& 
     Bytes out;
     auto sink = [](void* context, void* data, int size) {
         auto* o = static_cast<Bytes*>(context);
-        o->insert(o->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        o->insert(o->end(), static_cast<std::uint8_t*>(data),
+                  static_cast<std::uint8_t*>(data) + size);
     };
     const std::string f = format;
     if (f == "png") {
@@ -323,7 +361,8 @@ Bytes encode(const char* format, int w, int h, const std::vector<std::uint8_t>& 
 
 TEST(CommonImageReader, DecodesEachFormatTopRowFirst) {
     // 2 x 2: red, green / blue, white, opaque.
-    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const std::vector<std::uint8_t> rgba = {255, 0, 0,   255, 0,   255, 0,   255,
+                                            0,   0, 255, 255, 255, 255, 255, 255};
     for (const char* format : {"png", "bmp", "tga", "jpg"}) {
         const Bytes file = encode(format, 2, 2, rgba);
         ASSERT_FALSE(file.empty()) << format;
@@ -339,12 +378,14 @@ TEST(CommonImageReader, DecodesEachFormatTopRowFirst) {
 
 TEST(CommonImageReader, EveryTruncationIsAnError) {
     std::vector<std::uint8_t> rgba(16 * 16 * 4);
-    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<std::uint8_t>(i * 7);
     for (const char* format : {"png", "bmp", "tga", "jpg"}) {
         const Bytes file = encode(format, 16, 16, rgba);
         ASSERT_TRUE(gfx::decodeTexture(file).ok) << format;
         for (std::size_t n = 0; n < file.size(); ++n)
-            EXPECT_FALSE(gfx::decodeTexture(std::span(file.data(), n)).ok) << format << " cut at " << n;
+            EXPECT_FALSE(gfx::decodeTexture(std::span(file.data(), n)).ok)
+                << format << " cut at " << n;
     }
 }
 
@@ -356,7 +397,8 @@ Bytes readTestData(const char* name) {
 // A 16 x 16 picture with some detail, encoded by stb_image_write.
 Bytes encoded(const char* format) {
     std::vector<std::uint8_t> rgba(16 * 16 * 4);
-    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 13);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<std::uint8_t>(i * 13);
     return encode(format, 16, 16, rgba);
 }
 
@@ -367,7 +409,8 @@ std::size_t find(const Bytes& b, std::initializer_list<std::uint8_t> pattern) {
 }
 
 Bytes withBytes(Bytes b, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
-    for (std::uint8_t v : bytes) b.at(at++) = v;
+    for (std::uint8_t v : bytes)
+        b.at(at++) = v;
     return b;
 }
 
@@ -381,10 +424,13 @@ Bytes jpegWithHuffmanCounts(std::uint8_t last2, std::uint8_t last) {
 Bytes jpegWithSize(std::uint16_t width, std::uint16_t height) {
     const Bytes b = encoded("jpg");
     return withBytes(b, find(b, {0xFF, 0xC0}) + 5,
-                     {std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8), std::uint8_t(width)});
+                     {std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8),
+                      std::uint8_t(width)});
 }
 
-Bytes bmpWith(std::size_t at, std::initializer_list<std::uint8_t> bytes) { return withBytes(encoded("bmp"), at, bytes); }
+Bytes bmpWith(std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+    return withBytes(encoded("bmp"), at, bytes);
+}
 
 struct BadImage {
     const char* name;
@@ -392,31 +438,40 @@ struct BadImage {
     const char* error;
 };
 
-void PrintTo(const BadImage& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const BadImage& row, std::ostream* out) {
+    *out << row.name;
+}
 
 // Malformed BMP, PNG, TGA and JPEG files, each refused before stb_image decodes a picture it
 // cannot hold or misreads its tables. The "Found" rows are inputs the fuzz targets found
 // (tests/gfx/data); the others make the same faults by hand from a good file.
 const BadImage kBadImages[] = {
     // A Huffman table of more than 256 codes overran stb's tables (memory corruption).
-    {"FoundJpegHuffmanTableOverflow", readTestData("jpeg-huffman-table-overflow.jpg"), "more than 256 codes"},
+    {"FoundJpegHuffmanTableOverflow", readTestData("jpeg-huffman-table-overflow.jpg"),
+     "more than 256 codes"},
     {"JpegHuffmanTableOverflow", jpegWithHuffmanCounts(200, 100), "more than 256 codes"},
-    {"JpegHuffmanTableOverflowInLastCounts", jpegWithHuffmanCounts(255, 255), "more than 256 codes"},
+    {"JpegHuffmanTableOverflowInLastCounts", jpegWithHuffmanCounts(255, 255),
+     "more than 256 codes"},
     // A picture far larger than the coded data can hold was decoded in full from zero fill.
-    {"FoundJpegCodedDataTooShort", readTestData("jpeg-coded-data-too-short.jpg"), "too short for its picture size"},
+    {"FoundJpegCodedDataTooShort", readTestData("jpeg-coded-data-too-short.jpg"),
+     "too short for its picture size"},
     {"JpegLargestSizeInATinyFile", jpegWithSize(16384, 16384), "too short for its picture size"},
     {"JpegWideInATinyFile", jpegWithSize(16384, 64), "too short for its picture size"},
     // stb takes 0xFF fill bytes before the start marker; the file must still be whole.
-    {"JpegFillBytesBeforeStartCut", [] {
+    {"JpegFillBytesBeforeStartCut",
+     [] {
          Bytes b = encoded("jpg");
          b.resize(b.size() / 2);
          b.insert(b.begin(), {0xFF, 0xFF});
          return b;
-     }(), "file ends before its end marker"},
+     }(),
+     "file ends before its end marker"},
     {"JpegZeroWidth", jpegWithSize(0, 16), "image: "},
     {"JpegBeyondSideLimit", jpegWithSize(16385, 1), "image: "},
-    // stb allocated the whole picture before refusing the layout: a 1 GiB allocation from 278 bytes.
-    {"FoundBmpHugeUnsupportedLayout", readTestData("bmp-huge-unsupported-layout.bmp"), "compression not supported"},
+    // stb allocated the whole picture before refusing the layout: a 1 GiB allocation from 278
+    // bytes.
+    {"FoundBmpHugeUnsupportedLayout", readTestData("bmp-huge-unsupported-layout.bmp"),
+     "compression not supported"},
     {"BmpRunLengthEncoded", bmpWith(30, {1}), "compression not supported"},
     {"BmpNegativeCompression", bmpWith(30, {0xFF, 0xFF, 0xFF, 0xFF}), "compression not supported"},
     {"BmpTwoBitsPerPixel", bmpWith(28, {2}), "bits per pixel not supported"},
@@ -425,14 +480,19 @@ const BadImage kBadImages[] = {
     {"BmpNegativeWidth", bmpWith(18, {0xF0, 0xFF, 0xFF, 0xFF}), "size out of range"},
     {"BmpZeroHeight", bmpWith(22, {0, 0, 0, 0}), "size out of range"},
     {"BmpMostNegativeHeight", bmpWith(22, {0, 0, 0, 0x80}), "size out of range"},
-    {"BmpLargestSizeInASmallFile", bmpWith(18, {0, 0x40, 0, 0, 0, 0x40, 0, 0}), "file ends inside the pixels"},
+    {"BmpLargestSizeInASmallFile", bmpWith(18, {0, 0x40, 0, 0, 0, 0x40, 0, 0}),
+     "file ends inside the pixels"},
     {"BmpPixelsBeyondTheEnd", bmpWith(10, {0xFF, 0xFF, 0, 0}), "file ends inside the pixels"},
     // stb allocated the picture the header names (here 280 MB from 89 bytes) before inflating.
-    {"FoundPngCompressedDataTooShort", readTestData("png-compressed-data-too-short.png"), "compressed data too short"},
-    {"PngLargestSizeInASmallFile", withBytes(encoded("png"), 16, {0, 0, 0x40, 0, 0, 0, 0x40, 0}), "compressed data too short"},
+    {"FoundPngCompressedDataTooShort", readTestData("png-compressed-data-too-short.png"),
+     "compressed data too short"},
+    {"PngLargestSizeInASmallFile", withBytes(encoded("png"), 16, {0, 0, 0x40, 0, 0, 0, 0x40, 0}),
+     "compressed data too short"},
     {"PngBeyondSideLimit", withBytes(encoded("png"), 16, {0, 0, 0x40, 0x01}), "image: "},
-    {"PngChunkLongerThanTheFile", withBytes(encoded("png"), 33, {0x7F, 0xFF, 0xFF, 0xFF}), "file ends inside a chunk"},
-    {"TgaLargestSizeInASmallFile", withBytes(encoded("tga"), 12, {0xFF, 0xFF, 0xFF, 0xFF}), "TGA: file ends inside the pixels"},
+    {"PngChunkLongerThanTheFile", withBytes(encoded("png"), 33, {0x7F, 0xFF, 0xFF, 0xFF}),
+     "file ends inside a chunk"},
+    {"TgaLargestSizeInASmallFile", withBytes(encoded("tga"), 12, {0xFF, 0xFF, 0xFF, 0xFF}),
+     "TGA: file ends inside the pixels"},
 };
 
 class CommonImageReaderRejects : public ::testing::TestWithParam<BadImage> {};
@@ -449,7 +509,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommonImageReaderRejects, ::testing::ValuesIn(kB
 
 TEST(CommonImageReader, GoodFilesNextToTheMalformedOnesDecode) {
     // The rows above change one field of these files, so the refusals come from that field.
-    for (const char* format : {"png", "bmp", "tga", "jpg"}) EXPECT_TRUE(gfx::decodeTexture(encoded(format)).ok) << format;
+    for (const char* format : {"png", "bmp", "tga", "jpg"})
+        EXPECT_TRUE(gfx::decodeTexture(encoded(format)).ok) << format;
     Bytes filled = encoded("jpg");
     filled.insert(filled.begin(), {0xFF, 0xFF});
     EXPECT_TRUE(gfx::decodeTexture(filled).ok);
@@ -460,8 +521,10 @@ TEST(CommonImageReader, GoodFilesNextToTheMalformedOnesDecode) {
 void dirtyTheHeap(std::uint8_t value) {
     static void* (*volatile fill)(void*, int, std::size_t) = std::memset;
     std::vector<void*> blocks;
-    for (std::size_t size = 1024; size <= 96 * 1024; size += 1024) blocks.push_back(fill(std::malloc(size), value, size));
-    for (void* block : blocks) std::free(block);
+    for (std::size_t size = 1024; size <= 96 * 1024; size += 1024)
+        blocks.push_back(fill(std::malloc(size), value, size));
+    for (void* block : blocks)
+        std::free(block);
 }
 
 TEST(CommonImageReader, JpegTablesTheFileNeverDefinesDoNotReadStaleMemory) {

@@ -13,7 +13,8 @@ using gfx::Matrix;
 void expectMatrix(const Matrix& m, const float (&expected)[4][4], float tolerance = 2e-6f) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(m.m[r][c], expected[r][c], tolerance * std::max(1.0f, std::fabs(expected[r][c])))
+            EXPECT_NEAR(m.m[r][c], expected[r][c],
+                        tolerance * std::max(1.0f, std::fabs(expected[r][c])))
                 << "row " << r << " column " << c;
 }
 
@@ -94,10 +95,11 @@ TEST(MatrixHelpers, FirstFrameProjectionHasDepthZeroToOne) {
 
 TEST(MatrixHelpers, FirstFrameWorldViewProjection) {
     FirstFrame f;
-    expectMatrix(f.worldViewProj, {{1.81056953f, 0.0159726926f, 0.00750575903f, 0.00749825327f},
-                                   {0, 1.81026863f, -0.662283937f, -0.661621653f},
-                                   {0.0181062984f, -1.59721606f, -0.7505509f, -0.749800349f},
-                                   {0, -4.81902399f, 30.9686512f, 31.9376825f}},
+    expectMatrix(f.worldViewProj,
+                 {{1.81056953f, 0.0159726926f, 0.00750575903f, 0.00749825327f},
+                  {0, 1.81026863f, -0.662283937f, -0.661621653f},
+                  {0.0181062984f, -1.59721606f, -0.7505509f, -0.749800349f},
+                  {0, -4.81902399f, 30.9686512f, 31.9376825f}},
                  1e-5f);
 }
 
@@ -110,8 +112,10 @@ TEST(MatrixHelpers, BoxNormalsTurnedIntoViewSpace) {
         gfx::Vector3 v;
         float pad = 99;
     } out[5];
-    gfx::vec3TransformNormalArray(&out[0].v, sizeof(Padded), normals, sizeof(gfx::Vector3), &f.worldView, 5);
-    const float expectedZ[5] = {-0.661621653f, -0.749800349f, -0.00749825327f, 0.749800349f, 0.00749825327f};
+    gfx::vec3TransformNormalArray(&out[0].v, sizeof(Padded), normals, sizeof(gfx::Vector3),
+                                  &f.worldView, 5);
+    const float expectedZ[5] = {-0.661621653f, -0.749800349f, -0.00749825327f, 0.749800349f,
+                                0.00749825327f};
     for (int i = 0; i < 5; ++i) {
         EXPECT_NEAR(out[i].v.z, expectedZ[i], 1e-6f) << "face " << i;
         EXPECT_EQ(out[i].pad, 99.0f);

@@ -62,7 +62,8 @@ protected:
 TEST_F(RenderInit, SucceedsWithTheCallsInOrder) {
     ASSERT_TRUE(render.init(kWindow, 640, 480, true));
     std::vector<std::string> expected = kStartUpCalls;
-    expected.push_back("gfx.createEffectFromFile(device, \"" + effectPath() + "\", null, null, 2, null)");
+    expected.push_back("gfx.createEffectFromFile(device, \"" + effectPath() +
+                       "\", null, null, 2, null)");
     EXPECT_EQ(backend.texts(), expected);
     EXPECT_TRUE(shown.empty());
     EXPECT_NE(render.d3d, nullptr);
@@ -71,7 +72,8 @@ TEST_F(RenderInit, SucceedsWithTheCallsInOrder) {
 
     backend.clearCalls();
     render.release();
-    EXPECT_EQ(backend.texts(), (std::vector<std::string>{"effect.release()", "device.release()", "graphics.release()"}));
+    EXPECT_EQ(backend.texts(), (std::vector<std::string>{"effect.release()", "device.release()",
+                                                         "graphics.release()"}));
     EXPECT_EQ(render.d3d, nullptr);
     EXPECT_EQ(render.device, nullptr);
     EXPECT_EQ(render.effect, nullptr);
@@ -82,7 +84,8 @@ TEST_F(RenderInit, SucceedsWithTheCallsInOrder) {
 
 TEST_F(RenderInit, LoadedEffectHasTheTechniqueAndParametersTheSceneUses) {
     ASSERT_TRUE(render.init(kWindow, 640, 480, true));
-    for (const char* name : {"matWorldViewProj", "matWorldView", "matProj", "eyePosition", "Texture"})
+    for (const char* name :
+         {"matWorldViewProj", "matWorldView", "matProj", "eyePosition", "Texture"})
         EXPECT_NE(render.effect->getParameterByName(nullptr, name), nullptr) << name;
     ASSERT_EQ(render.effect->setTechnique("TStandard"), gfx::kOk);
     unsigned passes = 0;
@@ -104,36 +107,66 @@ struct FailureRow {
     std::vector<std::string> releaseCalls;
 };
 
-void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const FailureRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const FailureRow kFailures[] = {
-    {"NoGraphicsObject", [](gfx::RecordingOptions& o) { o.noGraphicsObject = true; },
-     "Direct3Dの初期化に失敗しました.", "エラー", false, false, {}},
-    {"VertexShader20", [](gfx::RecordingOptions& o) {
+    {"NoGraphicsObject",
+     [](gfx::RecordingOptions& o) { o.noGraphicsObject = true; },
+     "Direct3Dの初期化に失敗しました.",
+     "エラー",
+     false,
+     false,
+     {}},
+    {"VertexShader20",
+     [](gfx::RecordingOptions& o) {
          o.vertexShaderVersion = gfx::vertexShaderVersion(2, 0);
          o.adapterDescription = "Mesa Intel(R) HD Graphics 3000";
      },
-     "ハードウェアが ShaderModel 3.0 に対応していません。\nMesa Intel(R) HD Graphics 3000は ShaderModel 2.0 までの対応です。",
-     "エラー", true, false, {"graphics.release()"}},
-    {"VertexShaderJustBelow30", [](gfx::RecordingOptions& o) {
+     "ハードウェアが ShaderModel 3.0 に対応していません。\nMesa Intel(R) HD Graphics 3000は "
+     "ShaderModel 2.0 までの対応です。",
+     "エラー",
+     true,
+     false,
+     {"graphics.release()"}},
+    {"VertexShaderJustBelow30",
+     [](gfx::RecordingOptions& o) {
          o.vertexShaderVersion = 0xFFFE02FFu;
          o.adapterDescription = "GPU";
      },
-     "ハードウェアが ShaderModel 3.0 に対応していません。\nGPUは ShaderModel 2.255 までの対応です。", "エラー", true, false,
+     "ハードウェアが ShaderModel 3.0 に対応していません。\nGPUは ShaderModel 2.255 "
+     "までの対応です。",
+     "エラー",
+     true,
+     false,
      {"graphics.release()"}},
-    {"DeviceFailsTwice", [](gfx::RecordingOptions& o) { o.createDeviceFailures = 2; },
-     "Direct3Dデバイスを初期化できませんでした.", "エラー", true, false, {"graphics.release()"}},
-    {"EffectCompileError", [](gfx::RecordingOptions& o) {
+    {"DeviceFailsTwice",
+     [](gfx::RecordingOptions& o) { o.createDeviceFailures = 2; },
+     "Direct3Dデバイスを初期化できませんでした.",
+     "エラー",
+     true,
+     false,
+     {"graphics.release()"}},
+    {"EffectCompileError",
+     [](gfx::RecordingOptions& o) {
          o.failEffect = true;
          o.effectErrorText = "shader.bin:42: vertex shader vsSprite: 0:42(7): error: syntax error";
      },
-     "shader.bin:42: vertex shader vsSprite: 0:42(7): error: syntax error", "シェーダーコンパイルエラー", true, true,
+     "shader.bin:42: vertex shader vsSprite: 0:42(7): error: syntax error",
+     "シェーダーコンパイルエラー",
+     true,
+     true,
      {"device.release()", "graphics.release()"}},
-    {"EffectFailsWithoutErrorText", [](gfx::RecordingOptions& o) {
+    {"EffectFailsWithoutErrorText",
+     [](gfx::RecordingOptions& o) {
          o.failEffect = true;
          o.effectErrorBuffer = false;
      },
-     "エフェクトファイルを読み込めませんでした: {path}", "シェーダーコンパイルエラー", true, true,
+     "エフェクトファイルを読み込めませんでした: {path}",
+     "シェーダーコンパイルエラー",
+     true,
+     true,
      {"device.release()", "graphics.release()"}},
 };
 
@@ -145,7 +178,8 @@ TEST_P(RenderInitFailure, ShowsItsMessageAndKeepsWhatWasCreated) {
     EXPECT_FALSE(render.init(kWindow, 640, 480, true));
 
     std::string message = row.message;
-    if (const auto at = message.find("{path}"); at != std::string::npos) message.replace(at, 6, effectPath());
+    if (const auto at = message.find("{path}"); at != std::string::npos)
+        message.replace(at, 6, effectPath());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, message);
     EXPECT_EQ(shown[0].caption, row.caption);
@@ -216,7 +250,8 @@ TEST_F(RenderInit, EffectIsFoundBesideTheExecutableFromAnotherDirectory) {
     const bool ok = render.init(kWindow, 640, 480, true);
     std::filesystem::current_path(previous);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(backend.texts().back(), "gfx.createEffectFromFile(device, \"" + effectPath() + "\", null, null, 2, null)");
+    EXPECT_EQ(backend.texts().back(),
+              "gfx.createEffectFromFile(device, \"" + effectPath() + "\", null, null, 2, null)");
 }
 
 TEST(RenderRelease, IsSafeBeforeInit) {

@@ -15,19 +15,26 @@ public:
     gfx::Result setRenderState(gfx::RenderState, std::uint32_t) override { return gfx::kOk; }
     gfx::Result beginScene() override { return gfx::kOk; }
     gfx::Result endScene() override { return gfx::kOk; }
-    gfx::Result clear(std::uint32_t, const void*, std::uint32_t, std::uint32_t, float, std::uint32_t) override {
+    gfx::Result clear(std::uint32_t, const void*, std::uint32_t, std::uint32_t, float,
+                      std::uint32_t) override {
         return gfx::kOk;
     }
-    gfx::Result createVertexDeclaration(const gfx::VertexElement*, gfx::VertexDeclaration**) override {
+    gfx::Result createVertexDeclaration(const gfx::VertexElement*,
+                                        gfx::VertexDeclaration**) override {
         return gfx::kFail;
     }
     gfx::Result setVertexDeclaration(gfx::VertexDeclaration*) override { return gfx::kOk; }
-    gfx::Result drawPrimitiveUP(gfx::PrimitiveType, unsigned, const void*, unsigned) override { return gfx::kOk; }
-    gfx::Result drawIndexedPrimitiveUP(gfx::PrimitiveType, unsigned, unsigned, unsigned, const void*,
-                                       gfx::IndexFormat, const void*, unsigned) override {
+    gfx::Result drawPrimitiveUP(gfx::PrimitiveType, unsigned, const void*, unsigned) override {
         return gfx::kOk;
     }
-    gfx::Result present(const void*, const void*, gfx::WindowHandle, const void*) override { return gfx::kOk; }
+    gfx::Result drawIndexedPrimitiveUP(gfx::PrimitiveType, unsigned, unsigned, unsigned,
+                                       const void*, gfx::IndexFormat, const void*,
+                                       unsigned) override {
+        return gfx::kOk;
+    }
+    gfx::Result present(const void*, const void*, gfx::WindowHandle, const void*) override {
+        return gfx::kOk;
+    }
     void release() override {}
 };
 
@@ -63,12 +70,15 @@ TEST(FrameAllocation, FramesInEveryModeWithTheObstacleAndRestartsAllocateNothing
 
     // Obstacle on, shaking, colour modes 1 and 2, a restart with the largest block, camera keys.
     keys.hold({vk::kSpace, vk::kS, vk::kC, vk::kLeft, vk::kPageUp});
-    for (int i = 0; i < 10; ++i) game.update();
+    for (int i = 0; i < 10; ++i)
+        game.update();
     keys.clear();
     keys.hold({vk::kX, vk::k5});
-    for (int i = 0; i < 2; ++i) game.update();
+    for (int i = 0; i < 2; ++i)
+        game.update();
     keys.clear();
-    for (int i = 0; i < 10; ++i) game.update();
+    for (int i = 0; i < 10; ++i)
+        game.update();
 
     EXPECT_EQ(globalNewCount() - newBefore, 0u);
     EXPECT_EQ(alignedAllocCount() - alignedBefore, 0u);

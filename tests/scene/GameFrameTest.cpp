@@ -23,7 +23,8 @@ using scene_testing::RecordedGraphics;
 
 namespace {
 // The calls of one frame, in order, for a particle pass and with or without the obstacle.
-std::vector<std::string> expectedFrame(unsigned particlePass, bool obstacleDrawn, unsigned particles) {
+std::vector<std::string> expectedFrame(unsigned particlePass, bool obstacleDrawn,
+                                       unsigned particles) {
     std::vector<std::string> calls = {
         "device.beginScene()",
         "device.setRenderState(14, 1)",
@@ -75,7 +76,8 @@ std::vector<std::string> expectedFrame(unsigned particlePass, bool obstacleDrawn
                                   "effect.commitChanges()",
                                   "device.setRenderState(176, 0)",
                               });
-    for (int face = 0; face < kBoxFaceCount; ++face) calls.push_back("device.drawIndexedPrimitiveUP(5, 0, 12, 2, 101, 20)");
+    for (int face = 0; face < kBoxFaceCount; ++face)
+        calls.push_back("device.drawIndexedPrimitiveUP(5, 0, 12, 2, 101, 20)");
     calls.insert(calls.end(), {
                                   "device.setRenderState(176, 1)",
                                   "device.drawIndexedPrimitiveUP(2, 0, 8, 12, 101, 20)",
@@ -99,14 +101,16 @@ protected:
 
     const gfx::RecordedCall* findCall(const std::string& text, int occurrence = 0) const {
         for (const gfx::RecordedCall& call : graphics.backend.calls()) {
-            if (scene_testing::withoutPayload(call.text) == text && occurrence-- == 0) return &call;
+            if (scene_testing::withoutPayload(call.text) == text && occurrence-- == 0)
+                return &call;
         }
         return nullptr;
     }
     std::vector<const gfx::RecordedCall*> callsStartingWith(const std::string& prefix) const {
         std::vector<const gfx::RecordedCall*> found;
         for (const gfx::RecordedCall& call : graphics.backend.calls()) {
-            if (call.text.rfind(prefix, 0) == 0) found.push_back(&call);
+            if (call.text.rfind(prefix, 0) == 0)
+                found.push_back(&call);
         }
         return found;
     }
@@ -125,7 +129,8 @@ gfx::Matrix matrixOf(const gfx::RecordedCall& call) {
 // A point as a row vector times a matrix.
 glm::vec4 transform(const glm::vec4& p, const gfx::Matrix& m) {
     glm::vec4 r;
-    for (int c = 0; c < 4; ++c) r[c] = p.x * m.m[0][c] + p.y * m.m[1][c] + p.z * m.m[2][c] + p.w * m.m[3][c];
+    for (int c = 0; c < 4; ++c)
+        r[c] = p.x * m.m[0][c] + p.y * m.m[1][c] + p.z * m.m[2][c] + p.w * m.m[3][c];
     return r;
 }
 
@@ -133,7 +138,8 @@ void expectMatrixNear(const gfx::Matrix& actual, const glm::mat4& expected) {
     // glm stores column vectors column by column; the row-vector matrix is their transpose, so
     // element [i][j] of one is element [i][j] of the other.
     for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) EXPECT_NEAR(actual.m[i][j], expected[i][j], 1e-5f) << i << "," << j;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(actual.m[i][j], expected[i][j], 1e-5f) << i << "," << j;
     }
 }
 }  // namespace
@@ -158,13 +164,16 @@ TEST_F(GameFrame, EachColourModeAndTheObstacleRunTheirPassesInTheFixedOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         graphics.keys.clear();
-        for (int k : c.keys) graphics.keys.hold({k});
+        for (int k : c.keys)
+            graphics.keys.hold({k});
         graphics.backend.clearCalls();
         ASSERT_TRUE(game.update());
         ++frames;
 
-        EXPECT_EQ(callTexts(graphics.backend), expectedFrame(c.particlePass, c.obstacle, fluid.particleCount));
-        for (const gfx::RecordedCall& call : graphics.backend.calls()) EXPECT_EQ(call.result, gfx::kOk) << call.text;
+        EXPECT_EQ(callTexts(graphics.backend),
+                  expectedFrame(c.particlePass, c.obstacle, fluid.particleCount));
+        for (const gfx::RecordedCall& call : graphics.backend.calls())
+            EXPECT_EQ(call.result, gfx::kOk) << call.text;
         EXPECT_EQ(colorMode, c.mode);
         EXPECT_EQ(obstacle.active, c.obstacle);
         EXPECT_EQ(frameCount, frames);
@@ -178,7 +187,8 @@ TEST_F(GameFrame, ParticlesAreDrawnFromTheStepJustTakenInTheFramesColourMode) {
     for (int key : {0, vk::kC, vk::kX}) {
         SCOPED_TRACE(key);
         graphics.keys.clear();
-        if (key) graphics.keys.hold({key});
+        if (key)
+            graphics.keys.hold({key});
         graphics.backend.clearCalls();
         game.update();
 
@@ -200,7 +210,7 @@ TEST_F(GameFrame, ParticlesAreDrawnFromTheStepJustTakenInTheFramesColourMode) {
 
 TEST_F(GameFrame, ASmallerBlockDrawsOnlyItsOwnParticles) {
     graphics.keys.hold({vk::k1});
-    game.update(); // restarts with 11^3 particles at the end of the step, after the draw
+    game.update();  // restarts with 11^3 particles at the end of the step, after the draw
     graphics.keys.clear();
     graphics.backend.clearCalls();
     game.update();
@@ -224,7 +234,7 @@ TEST_F(GameFrame, ObstacleSpriteIsTheSphereInSceneUnitsWithTheRequestedOpacity) 
     EXPECT_EQ(v.color, kObstacleColorOpaque);
 
     graphics.keys.clear();
-    graphics.keys.hold({vk::kA}); // translucent from its press on
+    graphics.keys.hold({vk::kA});  // translucent from its press on
     graphics.backend.clearCalls();
     game.update();
     sprite = findCall("device.drawPrimitiveUP(1, 1, 20)");
@@ -238,7 +248,8 @@ TEST_F(GameFrame, FirstFrameMatricesAreTheTurnedSceneSeenFromTheCamera) {
     // The first frame is already turned by the automatic 0.01 radian.
     const glm::mat4 world = glm::rotate(glm::mat4(1.0f), 0.7853982f, glm::vec3(1, 0, 0)) *
                             glm::rotate(glm::mat4(1.0f), 0.01f, glm::vec3(0, 1, 0));
-    const glm::mat4 view = glm::lookAtRH(glm::vec3(0, 0, 32), glm::vec3(0, 2, 0), glm::vec3(0, 1, 0));
+    const glm::mat4 view =
+        glm::lookAtRH(glm::vec3(0, 0, 32), glm::vec3(0, 2, 0), glm::vec3(0, 1, 0));
     const glm::mat4 projection = glm::perspectiveRH_ZO(0.7853982f, 4.0f / 3.0f, 1.0f, 1000.0f);
 
     const gfx::RecordedCall* wvp = findCall("effect.setMatrix(matWorldViewProj)");
@@ -268,7 +279,8 @@ TEST_F(GameFrame, FirstFrameMatricesAreTheTurnedSceneSeenFromTheCamera) {
 
 TEST_F(GameFrame, BoxMatrixIsTheFrameTransformAfterTheContainersShift) {
     graphics.keys.hold({vk::kS});
-    for (int i = 0; i < 40; ++i) game.update(); // strong enough shaking to move the box
+    for (int i = 0; i < 40; ++i)
+        game.update();  // strong enough shaking to move the box
     graphics.keys.clear();
     graphics.backend.clearCalls();
     game.update();
@@ -278,20 +290,22 @@ TEST_F(GameFrame, BoxMatrixIsTheFrameTransformAfterTheContainersShift) {
     const gfx::RecordedCall* frameMatrix = findCall("effect.setMatrix(matWorldViewProj)", 0);
     const gfx::RecordedCall* boxMatrix = findCall("effect.setMatrix(matWorldViewProj)", 1);
     ASSERT_TRUE(frameMatrix && boxMatrix);
-    for (const glm::vec4& p : {glm::vec4(0, 0, 0, 1), glm::vec4(8, 12, -8, 1), glm::vec4(-3, 5, 7, 1)}) {
+    for (const glm::vec4& p :
+         {glm::vec4(0, 0, 0, 1), glm::vec4(8, 12, -8, 1), glm::vec4(-3, 5, 7, 1)}) {
         const glm::vec4 viaBox = transform(p, matrixOf(*boxMatrix));
         const glm::vec4 shifted = transform(p + glm::vec4(shift, 0, 0, 0), matrixOf(*frameMatrix));
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(viaBox[c], shifted[c], 1e-4f);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(viaBox[c], shifted[c], 1e-4f);
     }
 }
 
 TEST_F(GameFrame, BoxFacesTurnedAwayAreDrawnBeforeTheNearOnes) {
     const struct {
-        float yawBeforeFrame; // the frame adds its automatic 0.01
+        float yawBeforeFrame;  // the frame adds its automatic 0.01
         int expectedOrder[kBoxFaceCount];
     } cases[] = {
-        {0.0f, {0, 1, 2, 3, 4}},            // first frame: 0, 1, 2 far, then 3, 4
-        {3.9269908f - 0.01f, {0, 3, 4, 1, 2}}, // turned by 225 degrees: walls 1 and 2 face the eye
+        {0.0f, {0, 1, 2, 3, 4}},                // first frame: 0, 1, 2 far, then 3, 4
+        {3.9269908f - 0.01f, {0, 3, 4, 1, 2}},  // turned by 225 degrees: walls 1 and 2 face the eye
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.yawBeforeFrame);
@@ -302,7 +316,8 @@ TEST_F(GameFrame, BoxFacesTurnedAwayAreDrawnBeforeTheNearOnes) {
         ASSERT_EQ(faces.size(), static_cast<std::size_t>(kBoxFaceCount));
         for (int i = 0; i < kBoxFaceCount; ++i) {
             const auto& face = boxFaceIndices[c.expectedOrder[i]];
-            EXPECT_EQ(faces[i]->indices, std::vector<std::uint16_t>(face, face + 4)) << "draw " << i;
+            EXPECT_EQ(faces[i]->indices, std::vector<std::uint16_t>(face, face + 4))
+                << "draw " << i;
         }
     }
 }

@@ -15,7 +15,8 @@ using scene_testing::RecordedGraphics;
 using scene_testing::shownMessages;
 
 namespace {
-const std::string kDeclarationCall = "device.createVertexDeclaration([{0, 0, 3, 0, 0, 0}, {0, 16, 4, 0, 10, 0}, end])";
+const std::string kDeclarationCall =
+    "device.createVertexDeclaration([{0, 0, 3, 0, 0, 0}, {0, 16, 4, 0, 10, 0}, end])";
 const std::string kLoadObstacle = "gfx.createTextureFromFile(device, \"torvanine.dds\")";
 const std::string kLoadParticle = "gfx.createTextureFromFile(device, \"graph.bmp\")";
 const std::string kReleaseDeclaration = "declaration1.release()";
@@ -29,7 +30,8 @@ TEST(GameInit, CreatesTheDeclarationThenLoadsBothTexturesAndReleasesThemInOrder)
     graphics.backend.clearCalls();
     Game game;
     ASSERT_TRUE(game.init());
-    EXPECT_EQ(callTexts(graphics.backend), (std::vector<std::string>{kDeclarationCall, kLoadObstacle, kLoadParticle}));
+    EXPECT_EQ(callTexts(graphics.backend),
+              (std::vector<std::string>{kDeclarationCall, kLoadObstacle, kLoadParticle}));
     EXPECT_TRUE(shownMessages().empty());
     EXPECT_EQ(fluid.particleCount, 2744u);
 
@@ -44,7 +46,7 @@ TEST(GameInit, CreatesTheDeclarationThenLoadsBothTexturesAndReleasesThemInOrder)
     EXPECT_EQ(fluid.integrator, nullptr);
 
     graphics.backend.clearCalls();
-    game.release(); // a second release finds nothing held
+    game.release();  // a second release finds nothing held
     EXPECT_TRUE(graphics.backend.calls().empty());
     EXPECT_TRUE(graphics.backend.misuse().empty());
 }
@@ -70,7 +72,8 @@ TEST_P(GameInitFailure, ShowsItsMessageAndReleaseFreesWhatWasMade) {
     const InitFailure& c = GetParam();
     gfx::RecordingOptions options;
     options.failVertexDeclaration = c.failDeclaration;
-    if (c.failingTexture) options.failingTextures.insert(c.failingTexture);
+    if (c.failingTexture)
+        options.failingTextures.insert(c.failingTexture);
     RecordedGraphics graphics(options);
     ASSERT_TRUE(render.init(nullptr, 640, 480, true));
     graphics.backend.clearCalls();
@@ -95,12 +98,27 @@ TEST_P(GameInitFailure, ShowsItsMessageAndReleaseFreesWhatWasMade) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, GameInitFailure,
-    ::testing::Values(
-        InitFailure{"VertexDeclaration", true, nullptr, "頂点宣言の作成に失敗しました.", {kDeclarationCall}, {}, false},
-        InitFailure{"ObstacleTexture", false, "torvanine.dds", kTextureMessage, {kDeclarationCall, kLoadObstacle},
-                    {kReleaseDeclaration}, true},
-        InitFailure{"ParticleTexture", false, "graph.bmp", kTextureMessage,
-                    {kDeclarationCall, kLoadObstacle, kLoadParticle}, {kReleaseDeclaration, kReleaseObstacle}, true}),
+    ::testing::Values(InitFailure{"VertexDeclaration",
+                                  true,
+                                  nullptr,
+                                  "頂点宣言の作成に失敗しました.",
+                                  {kDeclarationCall},
+                                  {},
+                                  false},
+                      InitFailure{"ObstacleTexture",
+                                  false,
+                                  "torvanine.dds",
+                                  kTextureMessage,
+                                  {kDeclarationCall, kLoadObstacle},
+                                  {kReleaseDeclaration},
+                                  true},
+                      InitFailure{"ParticleTexture",
+                                  false,
+                                  "graph.bmp",
+                                  kTextureMessage,
+                                  {kDeclarationCall, kLoadObstacle, kLoadParticle},
+                                  {kReleaseDeclaration, kReleaseObstacle},
+                                  true}),
     [](const ::testing::TestParamInfo<InitFailure>& info) { return std::string(info.param.name); });
 
 TEST(GameInit, ReleaseWithoutInitTouchesNothing) {

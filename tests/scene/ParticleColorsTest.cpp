@@ -9,10 +9,12 @@
 namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr std::uint32_t kLightBlue = 0xFF5090FFu; // d = 0
-constexpr std::uint32_t kDeepBlue = 0xFF1171FFu;  // d = 255
+constexpr std::uint32_t kLightBlue = 0xFF5090FFu;  // d = 0
+constexpr std::uint32_t kDeepBlue = 0xFF1171FFu;   // d = 255
 
-Vec4 velocity(float x, float y, float z) { return Vec4{x, y, z, 0.0f}; }
+Vec4 velocity(float x, float y, float z) {
+    return Vec4{x, y, z, 0.0f};
+}
 }  // namespace
 
 TEST(Channel, TruncatesAndClampsAndRejectsWhatCannotBeConverted) {
@@ -20,22 +22,14 @@ TEST(Channel, TruncatesAndClampsAndRejectsWhatCannotBeConverted) {
         float value;
         std::int32_t expected;
     } cases[] = {
-        {0.0f, 0},
-        {127.5f, 127},
-        {254.99f, 254},
-        {255.0f, 255},
-        {1.0e9f, 255},
-        {2147483520.0f, 255}, // the largest float below 2^31 still converts
-        {-0.9f, 0},           // truncates toward zero
-        {-1.0f, 0},
-        {-2147483648.0f, 0},
-        {2147483648.0f, 0}, // outside the int32 range
-        {-3.0e9f, 0},
-        {kInfinity, 0},
-        {-kInfinity, 0},
-        {kNaN, 0},
+        {0.0f, 0},     {127.5f, 127},        {254.99f, 254},     {255.0f, 255},
+        {1.0e9f, 255}, {2147483520.0f, 255},  // the largest float below 2^31 still converts
+        {-0.9f, 0},                           // truncates toward zero
+        {-1.0f, 0},    {-2147483648.0f, 0},  {2147483648.0f, 0},  // outside the int32 range
+        {-3.0e9f, 0},  {kInfinity, 0},       {-kInfinity, 0},    {kNaN, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(channel(c.value), c.expected) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(channel(c.value), c.expected) << c.value;
 }
 
 TEST(ParticleColors, DensityTint) {
@@ -46,12 +40,10 @@ TEST(ParticleColors, DensityTint) {
     } cases[] = {
         {998.29f, velocity(0, 0, 0), kDeepBlue},  // rest density, at rest
         {800.0f, velocity(0, 0, 0), kLightBlue},  // density 800 whatever the speed
-        {800.0f, velocity(3, 4, 0), kLightBlue},
-        {800.0f, velocity(0, 0, 40), kLightBlue},
-        {700.0f, velocity(3, 4, 0), 0xFF3784FFu}, // two negative factors: d = 100
-        {900.0f, velocity(0, 0, 2), 0xFF1E77FFu}, // 100 * 2 = 200: red 30, green 119
-        {kNaN, velocity(0, 0, 0), kLightBlue},
-        {998.29f, velocity(kNaN, 0, 0), kLightBlue},
+        {800.0f, velocity(3, 4, 0), kLightBlue},  {800.0f, velocity(0, 0, 40), kLightBlue},
+        {700.0f, velocity(3, 4, 0), 0xFF3784FFu},  // two negative factors: d = 100
+        {900.0f, velocity(0, 0, 2), 0xFF1E77FFu},  // 100 * 2 = 200: red 30, green 119
+        {kNaN, velocity(0, 0, 0), kLightBlue},    {998.29f, velocity(kNaN, 0, 0), kLightBlue},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(densityTintColor(c.density, c.velocity), c.expected) << c.density;
@@ -70,10 +62,12 @@ TEST(ParticleColors, DensityGrey) {
         float density;
         std::uint32_t expected;
     } cases[] = {
-        {998.29f, 0xFF464646u}, {1000.0f, 0xFF474747u}, {662.0f, 0xFF000000u}, {500.0f, 0xFF000000u},
-        {1572.0f, 0xFFFFFFFFu}, {3000.0f, 0xFFFFFFFFu}, {kNaN, 0xFF000000u},
+        {998.29f, 0xFF464646u}, {1000.0f, 0xFF474747u}, {662.0f, 0xFF000000u},
+        {500.0f, 0xFF000000u},  {1572.0f, 0xFFFFFFFFu}, {3000.0f, 0xFFFFFFFFu},
+        {kNaN, 0xFF000000u},
     };
-    for (const auto& c : cases) EXPECT_EQ(densityGreyColor(c.density), c.expected) << c.density;
+    for (const auto& c : cases)
+        EXPECT_EQ(densityGreyColor(c.density), c.expected) << c.density;
 }
 
 TEST(ParticleColors, ModeSelectsTheRuleAndUnknownModesColourAsTheTint) {

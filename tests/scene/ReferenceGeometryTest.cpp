@@ -12,11 +12,13 @@
 
 namespace {
 using Point = std::tuple<float, float, float>;
-Point pointOf(const SceneVertex& v) { return {v.x, v.y, v.z}; }
+Point pointOf(const SceneVertex& v) {
+    return {v.x, v.y, v.z};
+}
 }  // namespace
 
 TEST(ReferenceGeometry, GridIs33By33OrangeLinesTwoUnitsApartOnTheFloor) {
-    std::set<float> alongX, alongZ; // the z of lines along x, the x of lines along z
+    std::set<float> alongX, alongZ;  // the z of lines along x, the x of lines along z
     for (int line = 0; line < kGridVertexCount / 2; ++line) {
         const SceneVertex& a = gridVertices[2 * line];
         const SceneVertex& b = gridVertices[2 * line + 1];
@@ -37,7 +39,8 @@ TEST(ReferenceGeometry, GridIs33By33OrangeLinesTwoUnitsApartOnTheFloor) {
         }
     }
     std::set<float> expected;
-    for (int k = -16; k <= 16; ++k) expected.insert(2.0f * static_cast<float>(k));
+    for (int k = -16; k <= 16; ++k)
+        expected.insert(2.0f * static_cast<float>(k));
     EXPECT_EQ(alongX, expected);
     EXPECT_EQ(alongZ, expected);
 }
@@ -88,7 +91,8 @@ TEST(ReferenceGeometry, EachFaceIsAFullSideOfTheBoxFacingItsOutwardNormal) {
     EXPECT_EQ(sides.size(), 5u);
     // Open at the top: no face lies at the top ring's height alone.
     for (const auto& side : sides) {
-        EXPECT_FALSE(std::all_of(side.begin(), side.end(), [](const Point& p) { return std::get<1>(p) == 12.0f; }));
+        EXPECT_FALSE(std::all_of(side.begin(), side.end(),
+                                 [](const Point& p) { return std::get<1>(p) == 12.0f; }));
     }
 }
 
@@ -105,6 +109,7 @@ TEST(ReferenceGeometry, OutlineIsTheTwelveEdgesOfTheBox) {
     EXPECT_EQ(edges.size(), 12u);
     for (const SceneVertex& v : boxEdgeVertices) {
         EXPECT_EQ(v.color, 0xFF80C0FFu);
-        EXPECT_TRUE(std::abs(v.x) == 8.0f && std::abs(v.z) == 8.0f && (v.y == 0.0f || v.y == 12.0f));
+        EXPECT_TRUE(std::abs(v.x) == 8.0f && std::abs(v.z) == 8.0f &&
+                    (v.y == 0.0f || v.y == 12.0f));
     }
 }

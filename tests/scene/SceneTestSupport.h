@@ -31,7 +31,8 @@ inline void recordMessage(void* owner, const char* text, const char* caption) {
 // scripted and the message boxes captured. Render is released at the end.
 class RecordedGraphics {
 public:
-    explicit RecordedGraphics(gfx::RecordingOptions options = {}) : backend(std::move(options)), use(&backend) {
+    explicit RecordedGraphics(gfx::RecordingOptions options = {})
+        : backend(std::move(options)), use(&backend) {
         shownMessages().clear();
         setMessageBoxSink(&recordMessage);
     }
@@ -50,7 +51,8 @@ inline std::string withoutPayload(const std::string& text) {
     for (const char* prefix : {"effect.setMatrix(", "effect.setVector("}) {
         if (text.rfind(prefix, 0) == 0) {
             const auto comma = text.find(", ");
-            if (comma != std::string::npos) return text.substr(0, comma) + ")";
+            if (comma != std::string::npos)
+                return text.substr(0, comma) + ")";
         }
     }
     return text;
@@ -58,7 +60,8 @@ inline std::string withoutPayload(const std::string& text) {
 
 inline std::vector<std::string> callTexts(const gfx::RecordingBackend& backend) {
     std::vector<std::string> texts;
-    for (const gfx::RecordedCall& call : backend.calls()) texts.push_back(withoutPayload(call.text));
+    for (const gfx::RecordedCall& call : backend.calls())
+        texts.push_back(withoutPayload(call.text));
     return texts;
 }
 

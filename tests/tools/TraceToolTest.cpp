@@ -1,12 +1,12 @@
 // The trace program: records, determinism, and its answers to bad arguments and scripts.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -19,11 +19,13 @@ struct TraceRun {
 TraceRun trace(const std::string& arguments) {
     const auto dir = std::filesystem::temp_directory_path();
     const std::string errPath = (dir / ("trace_err_" + std::to_string(::getpid()))).string();
-    const std::string command = std::string(FLUID_TRACE_PROGRAM) + " " + arguments + " 2>" + errPath;
+    const std::string command =
+        std::string(FLUID_TRACE_PROGRAM) + " " + arguments + " 2>" + errPath;
     TraceRun run{};
     FILE* pipe = ::popen(command.c_str(), "r");
     std::array<char, 65536> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) run.out.append(buffer.data(), n);
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        run.out.append(buffer.data(), n);
     const int raw = ::pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::ifstream err(errPath);
@@ -42,7 +44,8 @@ int countLines(const std::string& text, const std::string& prefix) {
     int n = 0;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
-        if (text.compare(at, prefix.size(), prefix) == 0) ++n;
+        if (text.compare(at, prefix.size(), prefix) == 0)
+            ++n;
         at = end == std::string::npos ? text.size() : end + 1;
     }
     return n;
@@ -57,7 +60,10 @@ TEST(TraceTool, PrintsRecordsAfterStartAndEveryKthFrame) {
     EXPECT_EQ(countLines(run.out, "p "), 4 * 2744);
     EXPECT_EQ(run.out.rfind("state 5 2744 14 0 ", 0) == std::string::npos, true);
     EXPECT_NE(run.out.find("\nstate 5 2744 14 0 "), std::string::npos);
-    EXPECT_EQ(run.out.rfind("state 0 2744 14 0 00000000 00000000 0 0 00000000 00000000 00000000 00000000 ", 0), 0u);
+    EXPECT_EQ(
+        run.out.rfind(
+            "state 0 2744 14 0 00000000 00000000 0 0 00000000 00000000 00000000 00000000 ", 0),
+        0u);
     EXPECT_TRUE(run.err.empty());
 }
 
