@@ -160,6 +160,7 @@ TEST(RecordOptionsTest, RefusedCommandLinesNameTheProblem) {
         {{"--frames", "10", "--out", "d%05d/x.png"}, "must be in the file name"},
         {{"--frames", "10", "--out", "x%d.mp4"}, "cannot hold a '%' field"},
         {{"--frames", "10", "--out", "a.mp4", "--size", "321x240"}, "even width and height"},
+        {{"--frames", "10", "--out", "a.mp4", "--every", "11"}, "--every 11 keeps none of 10"},
     };
     for (const auto& c : cases) {
         std::string error;

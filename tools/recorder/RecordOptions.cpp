@@ -174,6 +174,11 @@ bool parseRecordOptions(const std::vector<std::string>& arguments, RecordOptions
     }
     if (haveOut && !classifyOutput(options, error))
         return false;
+    if (options.kind != OutputKind::kNone && options.every > options.frames) {
+        error = "--every " + std::to_string(options.every) + " keeps none of " +
+                std::to_string(options.frames) + " frames";
+        return false;
+    }
     // H.264 in 4:2:0 halves the colour planes in both directions.
     if (options.kind == OutputKind::kMp4 && options.outWidth != 0 &&
         (options.outWidth % 2 != 0 || options.outHeight % 2 != 0)) {
