@@ -5,6 +5,7 @@
 #include "fluid/Integrator.h"
 #include "fluid/KeyState.h"
 #include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 #include "math/Precision.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "fluid/Fluid.h"
 #include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 #include "math/CRandom.h"
 
 namespace harness {
