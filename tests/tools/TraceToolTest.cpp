@@ -77,6 +77,17 @@ TEST(TraceTool, SameCommandGivesTheSameBytes) {
     EXPECT_NE(first.out.find("\nstate 10 9261 21 1 "), std::string::npos);
 }
 
+TEST(TraceTool, CameraAndColourKeysAreAcceptedAndChangeNothing) {
+    // The drawing keys, alone and beside the simulation's keys on the same lines.
+    const std::string plain = writeScript("plain", "0 0 S\n3 3 SPACE\n");
+    const std::string drawn = writeScript(
+        "drawn", "0 0 S LEFT C\n1 2 RIGHT UP DOWN PGUP PGDN\n3 3 SPACE X\n4 9 C X LEFT\n");
+    const TraceRun without = trace("--frames 10 --every 5 --keys " + plain);
+    const TraceRun with = trace("--frames 10 --every 5 --keys " + drawn);
+    ASSERT_EQ(with.status, 0) << with.err;
+    EXPECT_EQ(with.out, without.out);
+}
+
 TEST(TraceTool, RejectsBadArgumentsAndScripts) {
     struct Case {
         std::string arguments;
@@ -92,6 +103,8 @@ TEST(TraceTool, RejectsBadArgumentsAndScripts) {
         {"--frames 3 --bogus 1", "", "--bogus"},
         {"--frames 3 --keys /nonexistent/keys.txt", "", "/nonexistent/keys.txt"},
         {"--frames 3 --keys SCRIPT", "0 1 Q\n", "line 1"},
+        {"--frames 3 --keys SCRIPT", "0 1 S\n1 1 left\n", "line 2"},    // names are upper case
+        {"--frames 3 --keys SCRIPT", "0 1 PAGEUP\n", "PGUP PGDN C X"},  // the list of keys
         {"--frames 3 --keys SCRIPT", "# fine\n0 1 S\nzero 1 S\n", "line 3"},
         {"--frames 3 --keys SCRIPT", "0 1\n", "line 1"},
         {"--frames 3 --keys SCRIPT", "5 2 S\n", "line 1"},

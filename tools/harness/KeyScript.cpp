@@ -24,6 +24,16 @@ constexpr ScriptKey kScriptKeys[] = {
     {"3", vk::k3},          // 16^3
     {"4", vk::k4},          // 19^3
     {"5", vk::k5},          // 21^3
+    // Drawing only: the frame's camera and colouring. The simulation never reads them, so a
+    // trace run holds them without effect and one script drives the trace and the recorder.
+    {"LEFT", vk::kLeft},      // turn the scene (any arrow key ends the automatic turn)
+    {"RIGHT", vk::kRight},    // turn the other way
+    {"UP", vk::kUp},          // tilt
+    {"DOWN", vk::kDown},      // tilt the other way
+    {"PGUP", vk::kPageUp},    // eye closer
+    {"PGDN", vk::kPageDown},  // eye farther
+    {"C", vk::kC},            // velocity colours while held
+    {"X", vk::kX},            // density grey while held (wins over C)
 };
 
 bool parseFrame(const std::string& word, std::uint64_t& value) {
