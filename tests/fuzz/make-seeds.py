@@ -4,13 +4,16 @@
 The seeds are the shipped assets, small well-formed files in each layout the readers take, a few
 truncated or corrupt ones, and the malformed files of the reader tests (tests/gfx/data). The
 images are made from assets/graph.bmp and a gradient with ImageMagick's convert (stripped of
-dates, so the bytes are the same on every run). Run it again after changing it and commit the
-files it writes; the fuzzers never write into these folders (scripts/fuzz works on a copy).
+dates, so the bytes are the same on every run). The key-script seeds are the sample scripts of
+tests/traces and a few edge cases. Run it again after changing it and commit the files it writes
+(`make-seeds.py [TARGET ...]` rewrites only the named corpora); the fuzzers never write into
+these folders (scripts/fuzz works on a copy).
 """
 import pathlib
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -156,6 +159,22 @@ def effect_seeds():
     return seeds
 
 
+def keyscript_seeds():
+    seeds = {f"{p.stem}.keys": p.read_bytes() for p in (ROOT / "tests" / "traces").glob("*.keys")}
+    every_key = "S A SPACE Z 1 2 3 4 5 LEFT RIGHT UP DOWN PGUP PGDN C X"
+    seeds["every-key.keys"] = f"0 9 {every_key}\n".encode()
+    seeds["camera-colour.keys"] = b"# drawing keys\n0 120 LEFT UP\n60 60 PGUP PGDN\n100 200 C\n150 150 X C\n"
+    seeds["crlf-tabs.keys"] = b"\t0\t3  S\r\n\r\n#\tnote\r\n 4 4 SPACE\r\n"
+    seeds["largest-frame.keys"] = b"18446744073709551615 18446744073709551615 Z\n"
+    seeds["past-largest.keys"] = b"0 18446744073709551616 Z\n"
+    seeds["reversed.keys"] = b"5 2 S\n"
+    seeds["unknown-key.keys"] = b"0 1 S left\n"
+    seeds["no-key.keys"] = b"0 1\n"
+    seeds["comments-only.keys"] = b"# nothing\n\n   \n#0 1 S\n"
+    seeds["binary.keys"] = b"0 1 S\n\x00\xff 2 3 A\n" + ramp(24)
+    return seeds
+
+
 def write(target, seeds):
     folder = CORPUS / target
     if folder.exists():
@@ -165,12 +184,18 @@ def write(target, seeds):
         (folder / name).write_bytes(data)
 
 
-def main():
+def main(targets):
+    """Writes the corpora of the named targets, or of all when none is named."""
     with tempfile.TemporaryDirectory() as tmp:
-        write("dds", dds_seeds())
-        write("texture", image_seeds(pathlib.Path(tmp)))
-        write("effect", effect_seeds())
+        makers = {
+            "dds": dds_seeds,
+            "texture": lambda: image_seeds(pathlib.Path(tmp)),
+            "effect": effect_seeds,
+            "keyscript": keyscript_seeds,
+        }
+        for target in targets or makers:
+            write(target, makers[target]())
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])
