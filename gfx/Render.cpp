@@ -11,7 +11,7 @@
 
 #include <SDL.h>
 
-#include "app/MessageBox.h"
+#include "gfx/MessageBox.h"
 
 Render render;
 

@@ -1,9 +1,9 @@
 #include "scene/Game.h"
 
-#include "app/MessageBox.h"
 #include "fluid/Fluid.h"
 #include "fluid/FrameCount.h"
 #include "fluid/Obstacle.h"
+#include "gfx/MessageBox.h"
 #include "gfx/Render.h"
 #include "scene/Camera.h"
 #include "scene/ColorMode.h"

@@ -1,5 +1,5 @@
 // Start-up message boxes through SDL, with a copy of every message on stderr.
-#include "app/MessageBox.h"
+#include "gfx/MessageBox.h"
 
 #include <cstdio>
 

@@ -31,11 +31,11 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include "gfx/EffectFile.h"
-#include "gfx/FileBytes.h"
-#include "gfx/GlWindow.h"
 #include "gfx/GraphicsApi.h"
-#include "gfx/ImageReaders.h"
+#include "gfx/formats/EffectFile.h"
+#include "gfx/formats/FileBytes.h"
+#include "gfx/formats/ImageReaders.h"
+#include "gfx/gl/GlWindow.h"
 
 namespace gfx {
 

@@ -1,12 +1,12 @@
 // Recording backend: logs every call in order; see RecordingBackend.h.
-#include "gfx/RecordingBackend.h"
+#include "gfx/recording/RecordingBackend.h"
 
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "gfx/EffectFile.h"
+#include "gfx/formats/EffectFile.h"
 
 namespace gfx {
 

@@ -1,5 +1,5 @@
 // Texture file readers; see ImageReaders.h.
-#include "gfx/ImageReaders.h"
+#include "gfx/formats/ImageReaders.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,12 +1,12 @@
 // Effect file reader; the format is described in EffectFile.h.
-#include "gfx/EffectFile.h"
+#include "gfx/formats/EffectFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
 
-#include "gfx/FileBytes.h"
+#include "gfx/formats/FileBytes.h"
 
 namespace gfx {
 
