@@ -7,7 +7,7 @@
 #include "app/ProgramWindow.h"
 #include "fluid/KeyState.h"
 #include "gfx/MessageBox.h"
-#include "gfx/gl/GlWindow.h"
+#include "gfx/gl/SdlContextSource.h"
 
 namespace {
 constexpr int kClientWidth = 640;

@@ -78,6 +78,13 @@ const EffectParameter* EffectDescription::findParameter(std::string_view name) c
     return nullptr;
 }
 
+const EffectParameter* EffectDescription::parameterAt(const void* handle) const {
+    for (const auto& p : parameters)
+        if (&p == handle)
+            return &p;
+    return nullptr;
+}
+
 EffectReadResult parseEffect(std::string_view text, std::string_view fileName) {
     EffectReadResult result;
     EffectDescription& fx = result.effect;

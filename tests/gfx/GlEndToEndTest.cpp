@@ -15,7 +15,8 @@
 
 #include "gfx/MessageBox.h"
 #include "gfx/Render.h"
-#include "gfx/gl/GlWindow.h"
+#include "gfx/gl/ReadBackBuffer.h"
+#include "gfx/gl/SdlContextSource.h"
 
 namespace {
 
