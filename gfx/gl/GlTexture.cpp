@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "gfx/formats/FileBytes.h"
-#include "gfx/formats/ImageReaders.h"
+#include "gfx/formats/TextureReader.h"
 
 namespace gfx::gl {
 
