@@ -351,4 +351,11 @@ bool readBackBuffer(Device* device, std::vector<std::uint8_t>& rgba, unsigned& w
     return gl && gl->readBack(rgba, width, height);
 }
 
+bool finishDrawing(Device* device) {
+    if (!dynamic_cast<gl::GlDevice*>(device))
+        return false;
+    glFinish();
+    return true;
+}
+
 }  // namespace gfx

@@ -13,4 +13,9 @@ namespace gfx {
 bool readBackBuffer(Device* device, std::vector<std::uint8_t>& rgba, unsigned& width,
                     unsigned& height);
 
+// Returns when the device has carried out every drawing command given so far (glFinish), so
+// that the time a frame takes on the device can be measured. False for a device that is not an
+// OpenGL one.
+bool finishDrawing(Device* device);
+
 }  // namespace gfx
