@@ -1,0 +1,309 @@
+// The recorder program on the headless device, with no display: what a short recording shows,
+// the same bytes on every run, the MP4 it writes, and its answers to bad arguments, unwritable
+// places, a missing device or missing files, and an interrupt - never leaving a file behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
+
+#include "VideoProbe.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RecorderRun {
+    int status = -1;
+    std::string err;
+};
+
+// Starts the recorder with arguments and the extra environment settings ("NAME=value"), with
+// DISPLAY removed. Returns its pid; stderr goes to errPath.
+pid_t startRecorder(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, const std::string& errPath,
+                    const std::string& program = FLUID_RECORD_PROGRAM) {
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::unsetenv("DISPLAY");
+    for (const std::string& setting : environment)
+        ::putenv(const_cast<char*>(setting.c_str()));
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(err, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+RecorderRun finish(pid_t pid, const std::string& errPath) {
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    RecorderRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    std::ifstream err(errPath);
+    run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    return run;
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> listTree(const fs::path& root) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        names.insert(fs::relative(entry.path(), root).string());
+    return names;
+}
+
+int lineCount(const std::string& text) {
+    int lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
+}
+
+// What a recorded picture holds, by colour: the particles are blue, the floor grid orange, the
+// sphere white to light grey, the background dark grey (64, 64, 64). The box's edges and the
+// axes are counted as none of these.
+struct PictureCensus {
+    int width = 0, height = 0;
+    int blue = 0, orange = 0, white = 0;
+    int blueInBorder = 0;  // blue pixels within 24 pixels of the picture's edge
+    double blueCentreX = 0, blueCentreY = 0;
+};
+
+PictureCensus census(const fs::path& png) {
+    PictureCensus c;
+    int channels = 0;
+    stbi_uc* p = stbi_load(png.c_str(), &c.width, &c.height, &channels, 3);
+    if (!p)
+        return c;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const int r = p[(y * c.width + x) * 3], g = p[(y * c.width + x) * 3 + 1],
+                      b = p[(y * c.width + x) * 3 + 2];
+            // Particle blue is deeper than the light blue of the box's edges and greener
+            // than the violet axis.
+            if (b > 150 && r < 90 && g > r + 20 && g < 150 && b > g + 50) {
+                ++c.blue;
+                c.blueCentreX += x;
+                c.blueCentreY += y;
+                const bool border = x < 24 || y < 24 || x >= c.width - 24 || y >= c.height - 24;
+                c.blueInBorder += border;
+            } else if (r > 150 && r > g + 40 && g > 50 && b < 100) {
+                ++c.orange;
+            } else if (r > 150 && g > 150 && b > 150 && b - r < 50) {
+                ++c.white;
+            }
+        }
+    }
+    stbi_image_free(p);
+    if (c.blue > 0) {
+        c.blueCentreX /= c.blue;
+        c.blueCentreY /= c.blue;
+    }
+    return c;
+}
+
+class RecorderProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("recorder_program_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        errPath =
+            (fs::temp_directory_path() / ("recorder_err_" + std::to_string(::getpid()))).string();
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        fs::remove(errPath);
+    }
+
+    RecorderRun record(const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment = {},
+                       const std::string& program = FLUID_RECORD_PROGRAM) {
+        return finish(startRecorder(arguments, environment, errPath, program), errPath);
+    }
+    std::string script(const std::string& text) {
+        const fs::path path = dir / ("script" + std::to_string(scripts++) + ".keys");
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    fs::path dir;
+    std::string errPath;
+    int scripts = 0;
+};
+
+}  // namespace
+
+TEST_F(RecorderProgram, ThirtyFramesShowTheFallingBlockInTheBoxOverTheGrid) {
+    const RecorderRun run =
+        record({"--frames", "30", "--every", "15", "--out", (dir / "png/").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(listTree(dir / "png"), (std::set<std::string>{"00015.png", "00030.png"}));
+    EXPECT_EQ(lineCount(run.err), 1) << run.err;  // the summary alone: stderr is no terminal
+    EXPECT_NE(run.err.find("30 frames"), std::string::npos) << run.err;
+
+    const PictureCensus c = census(dir / "png/00030.png");
+    EXPECT_EQ(c.width, 640);
+    EXPECT_EQ(c.height, 480);
+    // 2744 particles a few pixels wide, falling in the middle of the box.
+    EXPECT_GT(c.blue, 20000);
+    EXPECT_EQ(c.blueInBorder, 0);
+    EXPECT_NEAR(c.blueCentreX, 320, 80);
+    EXPECT_NEAR(c.blueCentreY, 240, 100);
+    EXPECT_GT(c.orange, 5000);  // the floor grid around the box
+    EXPECT_LT(c.white, 500);    // no sphere
+}
+
+TEST_F(RecorderProgram, TheSphereAppearsWhenSpaceIsInTheScript) {
+    // The sphere grows for 75 frames from where the falling block hides it; by frame 60 it
+    // stands out of the water.
+    const std::string keys = script("# the obstacle from the first frame\n0 0 SPACE\n");
+    const RecorderRun with = record(
+        {"--frames", "60", "--every", "60", "--keys", keys, "--out", (dir / "with/").string()});
+    const RecorderRun without =
+        record({"--frames", "60", "--every", "60", "--out", (dir / "without/").string()});
+    ASSERT_EQ(with.status, 0) << with.err;
+    ASSERT_EQ(without.status, 0) << without.err;
+    EXPECT_GT(census(dir / "with/00060.png").white, 2000);
+    EXPECT_LT(census(dir / "without/00060.png").white, 500);
+}
+
+TEST_F(RecorderProgram, TheSameCommandWritesTheSamePngBytes) {
+    const std::string keys = script("0 0 S\n5 5 SPACE\n");
+    for (const char* out : {"a/", "b/"}) {
+        const RecorderRun run = record({"--frames", "20", "--every", "10", "--keys", keys, "--size",
+                                        "320x240", "--out", (dir / out).string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    for (const char* name : {"00010.png", "00020.png"}) {
+        const std::string first = readBytes(dir / "a" / name);
+        EXPECT_GT(first.size(), 1000u);
+        EXPECT_TRUE(first == readBytes(dir / "b" / name)) << name;
+    }
+    EXPECT_EQ(census(dir / "a/00020.png").width, 320);
+}
+
+TEST_F(RecorderProgram, Mp4HoldsEveryFrameAsH264) {
+    const std::string path = (dir / "clip.mp4").string();
+    const RecorderRun run = record({"--frames", "30", "--out", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(listTree(dir), std::set<std::string>{"clip.mp4"});
+    const VideoProbe probe = probeVideo(path, 29, {{320, 240}, {4, 4}});
+    ASSERT_TRUE(probe.opened) << probe.error;
+    EXPECT_EQ(probe.codec, "h264");
+    EXPECT_EQ(probe.width, 640);
+    EXPECT_EQ(probe.height, 480);
+    EXPECT_EQ(probe.decodedFrames, 30);
+    EXPECT_DOUBLE_EQ(probe.framesPerSecond, 60.0);
+    // The corner shows the background (64, 64, 64).
+    ASSERT_EQ(probe.sampledRgb.size(), 6u);
+    for (int i = 3; i < 6; ++i)
+        EXPECT_NEAR(probe.sampledRgb[i], 64, 6);
+}
+
+TEST_F(RecorderProgram, RefusalsSayWhyInOneLineAndLeaveNothingBehind) {
+    std::ofstream(dir / "plain-file") << "not a directory";
+    const std::string underFile = (dir / "plain-file").string();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string scriptText;  // written to a file that replaces "SCRIPT"
+        const char* messagePart;
+    } cases[] = {
+        {{}, "", "--frames N is required"},
+        {{"--frames", "0", "--out", "OUT/x.mp4"}, "", "--frames needs"},
+        {{"--frames", "3", "--out", "OUT/x.avi"}, "", "cannot tell what to write"},
+        {{"--frames", "3", "--out", "OUT/x%s.png"}, "", "a PNG pattern"},
+        {{"--frames", "3", "--out", "OUT/x.mp4", "--size", "99x99"}, "", "even width"},
+        {{"--frames", "3", "--out", "OUT/x.mp4", "--fast"}, "", "unknown argument"},
+        {{"--frames", "3", "--out", underFile + "/x.mp4"}, "", "cannot write"},
+        {{"--frames", "3", "--out", underFile + "/shots/"}, "", "cannot write"},
+        {{"--frames", "3", "--keys", "OUT/none.keys", "--out", "OUT/x.mp4"}, "", "cannot read"},
+        {{"--frames", "3", "--keys", "SCRIPT", "--out", "OUT/x.mp4"}, "0 1 S\n2 1 A\n", "line 2"},
+        {{"--frames", "3", "--keys", "SCRIPT", "--out", "OUT/"}, "0 1 Q\n", "unknown key"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        for (std::string& a : arguments) {
+            if (a == "SCRIPT")
+                a = script(c.scriptText);
+            if (a.rfind("OUT/", 0) == 0)
+                a = (dir / "out").string() + a.substr(3);
+        }
+        const std::set<std::string> before = listTree(dir);
+        const RecorderRun run = record(arguments);
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_EQ(run.err.rfind("fluid_record: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.messagePart), std::string::npos) << run.err;
+        EXPECT_EQ(listTree(dir), before);
+    }
+}
+
+TEST_F(RecorderProgram, ADeviceThatCannotStartIsNamedWithExitStatusOne) {
+    // Without a vendor library the EGL loader offers no surfaceless platform.
+    const RecorderRun noDriver =
+        record({"--frames", "3", "--out", (dir / "x.mp4").string()},
+               {"__EGL_VENDOR_LIBRARY_FILENAMES=" + (dir / "none.json").string()});
+    EXPECT_EQ(noDriver.status, 1);
+    EXPECT_NE(noDriver.err.find("no headless OpenGL device: EGL has no surfaceless platform"),
+              std::string::npos)
+        << noDriver.err;
+    EXPECT_EQ(lineCount(noDriver.err), 1) << noDriver.err;
+
+    // A copy of the program without the effect and textures that ship beside it.
+    const fs::path lonely = dir / "bin" / "fluid_record";
+    fs::create_directories(lonely.parent_path());
+    fs::copy_file(FLUID_RECORD_PROGRAM, lonely);
+    const RecorderRun noAssets =
+        record({"--frames", "3", "--out", (dir / "y.mp4").string()}, {}, lonely.string());
+    EXPECT_EQ(noAssets.status, 1);
+    EXPECT_NE(noAssets.err.find("start-up failed:"), std::string::npos) << noAssets.err;
+    EXPECT_NE(noAssets.err.find("shader.bin"), std::string::npos) << noAssets.err;
+
+    EXPECT_EQ(listTree(dir), (std::set<std::string>{"bin", "bin/fluid_record"}));
+}
+
+TEST_F(RecorderProgram, AnInterruptedRecordingLeavesNoFile) {
+    const std::string path = (dir / "long.mp4").string();
+    const pid_t pid = startRecorder({"--frames", "100000", "--out", path}, {}, errPath);
+    // Wait until frames are being written (the temporary file has grown), then interrupt.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        std::uintmax_t size = 0;
+        for (const auto& entry : fs::directory_iterator(dir))
+            size += entry.is_regular_file() ? entry.file_size() : 0;
+        if (size > 4096 || std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGINT);
+    const RecorderRun run = finish(pid, errPath);
+    EXPECT_EQ(run.status, 130);
+    EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+    EXPECT_TRUE(listTree(dir).empty());
+}
