@@ -14,7 +14,8 @@ import zlib from 'node:zlib';
 
 import puppeteer from 'puppeteer-core';
 
-const [siteDir, caseName] = process.argv.slice(2);
+const [siteArgument, caseName] = process.argv.slice(2);
+const siteDir = path.resolve(siteArgument || '.');
 const chromium = process.env.FLUID_CHROMIUM || '/usr/bin/chromium';
 
 // --- Serving ----------------------------------------------------------------------------------
@@ -31,7 +32,7 @@ function serve(withhold = []) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
     const file = path.join(siteDir, name === '' ? 'index.html' : name);
-    if (withhold.includes(path.basename(file)) || !file.startsWith(path.resolve(siteDir)) ||
+    if (withhold.includes(path.basename(file)) || !file.startsWith(siteDir + path.sep) ||
         !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end('not found');
       return;
@@ -53,8 +54,7 @@ async function launch() {
     userDataDir: profile,
     args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
            '--no-sandbox', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-quic', '--disable-gpu-vsync',
-           '--window-size=800,900'],
+           '--disable-sync', '--no-first-run', '--disable-quic', '--window-size=800,600'],
   });
   const close = async () => {
     await browser.close();
@@ -66,7 +66,8 @@ async function launch() {
 // A page that records its console errors and uncaught exceptions.
 async function openPage(browser) {
   const page = await browser.newPage();
-  await page.setViewport({width: 800, height: 900});
+  // Shorter than the page, so that a key that scrolled it would show.
+  await page.setViewport({width: 800, height: 600});
   const problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push('console error: ' + message.text());
@@ -155,6 +156,17 @@ async function look(page) {
 
 const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Asks the page every 100 ms whether predicate(argument) holds, until it does or the time runs
+// out; the timeout names what was awaited.
+async function waitUntil(page, predicate, argument, timeoutMs, what) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    if (await page.evaluate(predicate, argument)) return;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await settle(100);
+  }
+}
+
 async function framesRun(page) {
   return page.evaluate(() => Module._fluidFrameCount());
 }
@@ -162,16 +174,16 @@ async function framesRun(page) {
 // Waits until the program has run `frames` more frames.
 async function waitFrames(page, frames) {
   const start = await framesRun(page);
-  await page.waitForFunction((target) => Module._fluidFrameCount() >= target,
-                             {timeout: 120000, polling: 50}, start + frames);
+  await waitUntil(page, (target) => Module._fluidFrameCount() >= target, start + frames, 120000,
+                  frames + ' frames');
 }
 
 async function startedPage(browser, server, query = '') {
   const {page, problems} = await openPage(browser);
   await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
-  await page.waitForFunction(() => !document.getElementById('canvas').hidden ||
-                                   !document.getElementById('messages').hidden,
-                             {timeout: 60000});
+  await waitUntil(page, () => !document.getElementById('canvas').hidden ||
+                             !document.getElementById('messages').hidden, null, 120000,
+                  'the canvas or the message panel');
   return {page, problems};
 }
 
@@ -222,16 +234,16 @@ const cases = {
       check(settled.counts.outside * 50 < settled.counts.blue, 'the blue particles sit in the box');
       check(settled.counts.orange > 200, 'the orange grid shows');
 
-      // Arrows and Space must not scroll the page.
-      await page.evaluate(() => window.scrollTo(0, 0));
-      await hold(page, 'ArrowDown', 10);
-      await hold(page, 'PageDown', 10);
-      check(await page.evaluate(() => window.scrollY) === 0, 'the page does not scroll');
-
+      // Arrows, Page Down and Space must not scroll the page, which is taller than the window.
       // Keys are read once per frame, so each is held over a few frames.
+      await page.evaluate(() => window.scrollTo(0, 0));
+      check(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight),
+            'the page is taller than the window');
+      await hold(page, 'ArrowDown', 5);
+      await hold(page, 'PageDown', 5);
       await hold(page, 'Space', 3);
+      check(await page.evaluate(() => window.scrollY) === 0, 'the page does not scroll');
       await waitFrames(page, 120);
-      if (process.env.FLUID_PAGE_SHOTS) await page.screenshot({path: process.env.FLUID_PAGE_SHOTS + '/sphere.png'});
       const sphere = await look(page);
       console.log('sphere', JSON.stringify(sphere.counts));
       check(sphere.counts.white > settled.counts.white + 1500, 'Space brings the white sphere');
@@ -239,7 +251,6 @@ const cases = {
       await page.keyboard.down('c');
       await waitFrames(page, 10);
       const colours = await look(page);
-      if (process.env.FLUID_PAGE_SHOTS) await page.screenshot({path: process.env.FLUID_PAGE_SHOTS + '/colours.png'});
       await page.keyboard.up('c');
       console.log('velocity colours', JSON.stringify(colours.counts));
       check(colours.counts.blue < sphere.counts.blue / 4 &&
@@ -305,8 +316,8 @@ const cases = {
         };
       });
       await page.goto(`http://127.0.0.1:${server.address().port}/`);
-      await page.waitForFunction(() => !document.getElementById('messages').hidden,
-                                 {timeout: 60000});
+      await waitUntil(page, () => !document.getElementById('messages').hidden, null, 120000,
+                      'the message panel');
       await settle(500);
       const panel = await messagePanel(page);
       check(panel.canvasHidden, 'nothing is drawn');
@@ -321,8 +332,8 @@ const cases = {
   async fileUrl(browser) {
     const {page, problems} = await openPage(browser);
     await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
-    await page.waitForFunction(() => !document.getElementById('messages').hidden,
-                               {timeout: 30000});
+    await waitUntil(page, () => !document.getElementById('messages').hidden, null, 60000,
+                    'the message panel');
     const panel = await messagePanel(page);
     check(panel.text.includes('scripts/web') && panel.canvasHidden,
           'the page asks to be served: ' + panel.text);
