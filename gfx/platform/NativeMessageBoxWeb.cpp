@@ -6,14 +6,17 @@
 #include "gfx/platform/NativeMessageBox.h"
 
 namespace {
+// The body is JavaScript, which the C++ formatter would break apart (=== is not a C++ token).
+// clang-format off
 EM_JS(void, showPageMessage, (const char* title, const char* body), {
     const caption = UTF8ToString(title);
     const text = UTF8ToString(body);
-    if (typeof window != = 'undefined' && window.fluidShowMessage)
+    if (typeof window !== 'undefined' && window.fluidShowMessage)
         window.fluidShowMessage(caption, text);
     else
         console.error('[' + caption + '] ' + text);
 });
+// clang-format on
 }  // namespace
 
 namespace platform {
