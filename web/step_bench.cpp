@@ -1,6 +1,8 @@
 // Time of one simulation step in the WebAssembly build (Google Benchmark is not built there):
 // for each pool size, restart with that many particles, let the block fall and settle for 300
-// steps as the native benchmarks do, then time runs of steps and print the median time per step.
+// steps as the native benchmarks do, then time runs of steps and print the median time per step,
+// in wall-clock time and in the node process's processor time (the "CPU" column of the native
+// benchmarks), which a busy machine disturbs less.
 //
 //   fluid_step_bench [PARTICLES...]   (1331 2744 4096 6859 9261 by default)
 #include <algorithm>
@@ -8,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <emscripten/emscripten.h>
 
 #include "fluid/Fluid.h"
 #include "fluid/FrameCount.h"
@@ -21,8 +25,26 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Processor time of the node process so far (user and system), in seconds.
+// clang-format off
+EM_JS(double, processSeconds, (), {
+    const usage = process.cpuUsage();
+    return (usage.user + usage.system) / 1e6;
+});
+// clang-format on
+
+struct StepTimes {
+    double wallMs;
+    double processMs;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Median milliseconds per step over kRuns runs of about kRunSeconds each.
-double medianStepMilliseconds(int particles) {
+StepTimes medianStepMilliseconds(int particles) {
     std::int32_t side = 1;
     while (side * side * side < particles)
         ++side;
@@ -38,15 +60,16 @@ double medianStepMilliseconds(int particles) {
         fluid.step();
     steps *= 4;
 
-    std::vector<double> perStep;
+    std::vector<double> wall, processor;
     for (int run = 0; run < kRuns; ++run) {
         const auto start = std::chrono::steady_clock::now();
+        const double processStart = processSeconds();
         for (int i = 0; i < steps; ++i, ++frameCount)
             fluid.step();
-        perStep.push_back(secondsSince(start) * 1000.0 / steps);
+        processor.push_back((processSeconds() - processStart) * 1000.0 / steps);
+        wall.push_back(secondsSince(start) * 1000.0 / steps);
     }
-    std::sort(perStep.begin(), perStep.end());
-    return perStep[kRuns / 2];
+    return {median(wall), median(processor)};
 }
 }  // namespace
 
@@ -65,7 +88,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fluid_step_bench: %d particles is out of range\n", n);
             return 2;
         }
-        std::printf("step/%d  median %.3f ms\n", n, medianStepMilliseconds(n));
+        const StepTimes t = medianStepMilliseconds(n);
+        std::printf("step/%d  median %.3f ms wall, %.3f ms processor\n", n, t.wallMs, t.processMs);
     }
     fluid.release();
     return 0;
