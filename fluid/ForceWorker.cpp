@@ -4,8 +4,14 @@
 #include <cstring>
 #include <system_error>
 
+// Built without the second thread (FLUID_FORCE_THREAD=0, as for WebAssembly, which has no
+// threads here), start never creates one and every job runs whole on the caller.
+#ifndef FLUID_FORCE_THREAD
+#define FLUID_FORCE_THREAD 1
+#endif
+
 void ForceWorker::start() {
-    if (running())
+    if (!FLUID_FORCE_THREAD || running())
         return;
     const char* threads = std::getenv("FLUID_THREADS");
     if (threads && std::strcmp(threads, "1") == 0)

@@ -17,8 +17,8 @@ public:
     ForceWorker(const ForceWorker&) = delete;
     ForceWorker& operator=(const ForceWorker&) = delete;
 
-    // Starts the thread; without one (or with FLUID_THREADS=1 in the environment) every job
-    // runs both parts on the calling thread.
+    // Starts the thread; without one (with FLUID_THREADS=1 in the environment, or in a build
+    // without the second thread) every job runs both parts on the calling thread.
     void start();
     void stop();
     bool running() const { return thread_.joinable(); }

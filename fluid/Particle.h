@@ -1,9 +1,11 @@
 // One particle record: 128 bytes, its vectors on 16-byte boundaries so that the vector build
 // moves each with one aligned load or store. On x86-64 the two 8-byte links take the room that
-// 4-byte pointers left to the reserved bytes, which carried nothing.
+// 4-byte pointers left to the reserved bytes, which carried nothing; where pointers are 4 bytes
+// (WebAssembly) the reserved bytes stay, so every field keeps its offset.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "math/Vec4.h"
 
@@ -12,6 +14,9 @@ struct HashCell;
 struct alignas(16) Particle {
     Particle* next = nullptr;  // next particle of the same hash cell, descending storage order
     HashCell* cell = nullptr;  // cell the particle was last inserted into
+#if UINTPTR_MAX == 0xFFFFFFFFu
+    std::byte reserved[8] = {};
+#endif
     float smoothingRadius = 0.0f;
     float smoothingRadiusSq = 0.0f;
     Vec4 position;              // m

@@ -54,14 +54,13 @@ struct Figures {
 
 int main(int argc, char** argv) {
     std::uint64_t steps = 1000000, seed = 20261211;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string option = argv[i];
         std::uint64_t* target = option == "--steps" ? &steps : option == "--seed" ? &seed : nullptr;
         if (!target || i + 1 >= argc || !parseNumber(argv[i + 1], *target)) {
             std::fprintf(stderr, "fluid_soak: usage: [--steps N] [--seed S]\n");
             return 2;
         }
-        ++i;
     }
 
     if (!harness::startSimulation()) {

@@ -216,8 +216,9 @@ EffectReadResult readEffectFile(const char* path) {
         shown);
 }
 
-std::string stageText(const EffectDescription& effect, const EffectSource& source) {
-    std::string out = "#version 330 core\n";
+std::string stageText(const EffectDescription& effect, const EffectSource& source,
+                      std::string_view header) {
+    std::string out(header);
     for (const auto& p : effect.parameters) {
         const char* type = p.type == ParameterType::kFloat4x4 ? "mat4"
                            : p.type == ParameterType::kFloat4 ? "vec4"

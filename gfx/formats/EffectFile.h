@@ -17,7 +17,8 @@
 // characters) and unique within their kind. A technique's passes are numbered 0, 1, 2, ... in
 // order, without gaps, at most kMaxPasses. Every source a pass names must exist.
 //
-// A stage's compiled text is "#version 330 core", then one uniform per parameter
+// A stage's compiled text is the backend's header (its "#version" line, "#version 330 core" by
+// default; OpenGL ES adds default precisions), then one uniform per parameter
 // (float4x4 -> mat4, float4 -> vec4, texture -> sampler2D, same name), then the uniforms the
 // backend fills itself, then the source block, numbered with the file's own line numbers so that
 // compiler messages point into the file:
@@ -86,7 +87,8 @@ EffectReadResult parseEffect(std::string_view text, std::string_view fileName);
 // names the path.
 EffectReadResult readEffectFile(const char* path);
 
-// The complete GLSL text of one source block, as described at the top.
-std::string stageText(const EffectDescription& effect, const EffectSource& source);
+// The complete GLSL text of one source block, as described at the top, after header.
+std::string stageText(const EffectDescription& effect, const EffectSource& source,
+                      std::string_view header = "#version 330 core\n");
 
 }  // namespace gfx

@@ -62,6 +62,10 @@ bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
 
     glGenBuffers(1, &vertexBuffer_);
     glGenBuffers(1, &indexBuffer_);
+#if FLUID_GL_ES
+    // Room for the largest draw of the scene (9261 sprites of 20 bytes), so no frame allocates.
+    staging_.reserve(256 * 1024);
+#endif
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glGenVertexArrays(1, &emptyVao_);
     glBindVertexArray(emptyVao_);
@@ -69,7 +73,10 @@ bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
     // The initial state of a device: depth test on when it has a depth buffer, depth writes on,
     // less-or-equal, counter-clockwise faces culled, no blending (one, zero, add).
     glViewport(0, 0, GLsizei(width_), GLsizei(height_));
+#if !FLUID_GL_ES
+    // OpenGL ES always takes the point size from the vertex shader.
     glEnable(GL_PROGRAM_POINT_SIZE);
+#endif
     if (depthFormat)
         glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -131,10 +138,15 @@ Result GlDevice::setRenderState(RenderState state, std::uint32_t value) {
             glBlendEquation(glBlendOp(value));
             return kOk;
         case kAntialiasedLineEnable:
+#if FLUID_GL_ES
+            // OpenGL ES (WebGL2) has no line smoothing: lines are drawn aliased there.
+            (void)value;
+#else
             if (value)
                 glEnable(GL_LINE_SMOOTH);
             else
                 glDisable(GL_LINE_SMOOTH);
+#endif
             return kOk;
     }
     return kFail;
@@ -167,7 +179,11 @@ Result GlDevice::clear(std::uint32_t rectCount, const void* rects, std::uint32_t
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                  float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+#if FLUID_GL_ES
+    glClearDepthf(z);
+#else
     glClearDepth(z);
+#endif
     glClearStencil(GLint(stencil));
     // A clear ignores the depth-write state.
     glDepthMask(GL_TRUE);
@@ -239,9 +255,24 @@ bool GlDevice::prepareDraw(const void* vertices, std::size_t bytes, unsigned str
         vertexCapacity_ = std::max(bytes, vertexCapacity_ * 2);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity_), nullptr,
                  GL_STREAM_DRAW);  // fresh storage, no stall
+#if FLUID_GL_ES
+    // OpenGL ES has no BGRA vertex attributes: a packed colour (bytes B, G, R, A) goes up in a
+    // copy of the vertices with blue and red swapped, and is read as four bytes R, G, B, A.
+    if (bytes > staging_.size())
+        staging_.resize(bytes);
+    std::memcpy(staging_.data(), vertices, bytes);
+    for (const auto& a : declaration_->attributes) {
+        if (a.size != GL_BGRA)
+            continue;
+        for (std::size_t v = a.offset; v + 4 <= bytes; v += stride)
+            std::swap(staging_[v], staging_[v + 2]);
+    }
+    vertices = staging_.data();
+#endif
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices);
     for (const auto& a : declaration_->attributes)
-        glVertexAttribPointer(a.location, a.size, a.type, a.normalized, GLsizei(stride),
+        glVertexAttribPointer(a.location, a.size == GL_BGRA && FLUID_GL_ES ? 4 : a.size, a.type,
+                              a.normalized, GLsizei(stride),
                               reinterpret_cast<const void*>(std::uintptr_t(a.offset)));
     const int sprite = pointSprite_ ? 1 : 0;
     if (activePass_->pointSpriteLocation >= 0 && activePass_->pointSpriteSent != sprite) {

@@ -120,6 +120,8 @@ private:
     GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
     GLuint vertexBuffer_ = 0, indexBuffer_ = 0, emptyVao_ = 0;
     std::size_t vertexCapacity_ = 0, indexCapacity_ = 0;
+    // OpenGL ES: the copy of a draw's vertices with their packed colours reordered (prepareDraw).
+    std::vector<std::uint8_t> staging_;
     std::uint32_t width_ = 0, height_ = 0;
     bool depthWrite_ = true;
     bool pointSprite_ = false;

@@ -163,6 +163,16 @@ private:
     PassProgram* pass_ = nullptr;
 };
 
+// What every stage's text starts with: the shading language of the context. WebGL2 speaks that of
+// OpenGL ES 3.0, which also wants default precisions; high ones keep the sprite sizes and the
+// depth remapping of the vertex stage as exact as on the desktop.
+#if FLUID_GL_ES
+constexpr char kStageHeader[] =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
+#else
+constexpr char kStageHeader[] = "#version 330 core\n";
+#endif
+
 GLuint compileStage(GLenum stage, const std::string& text, std::string& log) {
     GLuint shader = glCreateShader(stage);
     const char* source = text.c_str();
@@ -191,12 +201,13 @@ bool GlEffect::build(const std::string& path, std::string& error) {
             std::string log;
             const EffectSource* vs = fx_.findSource(pass.vertexSource);
             const EffectSource* fs = fx_.findSource(pass.fragmentSource);
-            GLuint vertex = compileStage(GL_VERTEX_SHADER, stageText(fx_, *vs), log);
+            GLuint vertex = compileStage(GL_VERTEX_SHADER, stageText(fx_, *vs, kStageHeader), log);
             if (!vertex) {
                 error = where + ", vertex source " + vs->name + ":\n" + log;
                 return false;
             }
-            GLuint fragment = compileStage(GL_FRAGMENT_SHADER, stageText(fx_, *fs), log);
+            GLuint fragment =
+                compileStage(GL_FRAGMENT_SHADER, stageText(fx_, *fs, kStageHeader), log);
             if (!fragment) {
                 glDeleteShader(vertex);
                 error = where + ", fragment source " + fs->name + ":\n" + log;

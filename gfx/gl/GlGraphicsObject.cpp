@@ -81,7 +81,9 @@ Result GlGraphicsObject::createDevice(unsigned adapter, DeviceType type, WindowH
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major < 3 || (major == 3 && minor < 3))
+    // OpenGL 3.3, or OpenGL ES 3.0 (WebGL2), whose shading language serves the same effect.
+    const int minorNeeded = FLUID_GL_ES ? 0 : 3;
+    if (major < 3 || (major == 3 && minor < minorNeeded))
         return kFail;
     auto* d = new GlDevice(std::move(context));
     if (!d->init(*p, depthFormat)) {
@@ -91,7 +93,8 @@ Result GlGraphicsObject::createDevice(unsigned adapter, DeviceType type, WindowH
     }
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const bool intervalSet = d->context().setSwapInterval(vsync ? 1 : 0);
-    if (vsync && (!intervalSet || isSoftwareRenderer(renderer ? renderer : ""))) {
+    // A web page is paced by the browser's requestAnimationFrame, never by the device.
+    if (!FLUID_GL_ES && vsync && (!intervalSet || isSoftwareRenderer(renderer ? renderer : ""))) {
         int refresh = d->context().refreshRate();
         if (refresh <= 0)
             refresh = kFallbackRefreshRate;

@@ -56,6 +56,13 @@ TEST(EffectFile, MinimalEffectAndItsStageText) {
               "uniform int gfxPointSprite;\nuniform vec2 gfxViewportSize;\n"
               "#line 4\n"
               "void main() { gl_Position = m * vec4(0.0); }\n");
+    // An OpenGL ES backend gives its own header; the rest of the text is the same.
+    EXPECT_EQ(gfx::stageText(read.effect, *vs, "#version 300 es\nprecision highp float;\n"),
+              "#version 300 es\nprecision highp float;\n"
+              "uniform mat4 m;\n"
+              "uniform int gfxPointSprite;\nuniform vec2 gfxViewportSize;\n"
+              "#line 4\n"
+              "void main() { gl_Position = m * vec4(0.0); }\n");
 }
 
 TEST(EffectFile, AcceptsCrlfCommentsAndBlankLines) {

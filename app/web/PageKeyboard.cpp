@@ -1,0 +1,67 @@
+// Key state of the page from the window's keydown and keyup events. The browser's keyCode of a
+// key is the virtual-key code the program reads (letters and digits as their upper-case ASCII
+// code, arrows, Space, Page Up and Down), so it indexes the table directly.
+#include "app/web/PageKeyboard.h"
+
+#include <emscripten/html5.h>
+
+#include "fluid/KeyState.h"
+
+namespace {
+bool held[256] = {};
+
+// The keys whose default action scrolls the page; the program takes them for itself.
+bool scrollsPage(int virtualKey) {
+    switch (virtualKey) {
+        case vk::kSpace:
+        case vk::kPageUp:
+        case vk::kPageDown:
+        case vk::kLeft:
+        case vk::kUp:
+        case vk::kRight:
+        case vk::kDown:
+            return true;
+        default:
+            return false;
+    }
+}
+
+EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
+    const unsigned long code = event->keyCode;
+    if (code == 0 || code >= 256)
+        return EM_FALSE;
+    held[code] = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
+    // With a modifier the key belongs to the browser (shortcuts); otherwise keep the page still.
+    const bool modified = event->ctrlKey || event->altKey || event->metaKey;
+    return scrollsPage(static_cast<int>(code)) && !modified ? EM_TRUE : EM_FALSE;
+}
+
+// A key released while the page had no focus sends no keyup: forget every key instead.
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    for (bool& key : held)
+        key = false;
+    return EM_FALSE;
+}
+}  // namespace
+
+bool listenToPageKeyboard() {
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    return emscripten_set_keydown_callback(window, nullptr, EM_FALSE, onKey) ==
+               EMSCRIPTEN_RESULT_SUCCESS &&
+           emscripten_set_keyup_callback(window, nullptr, EM_FALSE, onKey) ==
+               EMSCRIPTEN_RESULT_SUCCESS &&
+           emscripten_set_blur_callback(window, nullptr, EM_FALSE, onBlur) ==
+               EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+void stopListeningToPageKeyboard() {
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(window, nullptr, EM_FALSE, nullptr);
+    emscripten_set_keyup_callback(window, nullptr, EM_FALSE, nullptr);
+    emscripten_set_blur_callback(window, nullptr, EM_FALSE, nullptr);
+    onBlur(0, nullptr, nullptr);
+}
+
+std::int16_t pageKeyState(int virtualKey) {
+    return (virtualKey >= 0 && virtualKey < 256 && held[virtualKey]) ? 0x80 : 0;
+}

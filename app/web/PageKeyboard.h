@@ -1,0 +1,13 @@
+// The keyboard on the web page: key events listened for on the browser window (so no click on
+// the canvas is needed first), kept per virtual-key code for the key-state query.
+#pragma once
+
+#include <cstdint>
+
+// Starts listening for key presses and releases on the window, and for the page losing the
+// focus (which releases every key). False when the browser refused a listener.
+bool listenToPageKeyboard();
+void stopListeningToPageKeyboard();
+
+// 0x80 while the key is held, else 0: the form of the key-state query.
+std::int16_t pageKeyState(int virtualKey);

@@ -1,0 +1,372 @@
+// The page in a real browser: Debian's chromium, headless, with WebGL2 through SwiftShader,
+// driven by puppeteer-core against the built site served from 127.0.0.1 by a small server of
+// the test's own (which can also leave out a file, as a server missing an asset would).
+//
+//   node page-test.mjs SITE_DIR CASE [--frames-report]
+//
+// CASE is one of the names in the cases table below; each runs in a fresh browser profile.
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {pathToFileURL} from 'node:url';
+import zlib from 'node:zlib';
+
+import puppeteer from 'puppeteer-core';
+
+const [siteArgument, caseName] = process.argv.slice(2);
+const siteDir = path.resolve(siteArgument || '.');
+const chromium = process.env.FLUID_CHROMIUM || '/usr/bin/chromium';
+
+// --- Serving ----------------------------------------------------------------------------------
+
+const contentTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// Serves siteDir on 127.0.0.1 at a free port; the names in `withhold` answer 404.
+function serve(withhold = []) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
+    const file = path.join(siteDir, name === '' ? 'index.html' : name);
+    if (withhold.includes(path.basename(file)) || !file.startsWith(siteDir + path.sep) ||
+        !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end('not found');
+      return;
+    }
+    const type = contentTypes[path.extname(file)] || 'application/octet-stream';
+    response.writeHead(200, {'Content-Type': type});
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// --- Browser ----------------------------------------------------------------------------------
+
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fluid-page-test-'));
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: profile,
+    args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+           '--no-sandbox', '--disable-background-networking', '--disable-component-update',
+           '--disable-sync', '--no-first-run', '--disable-quic', '--window-size=800,600'],
+  });
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  };
+  return {browser, close};
+}
+
+// A page that records its console errors and uncaught exceptions.
+async function openPage(browser) {
+  const page = await browser.newPage();
+  // Shorter than the page, so that a key that scrolled it would show.
+  await page.setViewport({width: 800, height: 600});
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push('console error: ' + message.text());
+  });
+  page.on('pageerror', (error) => problems.push('uncaught: ' + error.message));
+  return {page, problems};
+}
+
+// --- Pixels -----------------------------------------------------------------------------------
+
+// Decodes the 8-bit RGB or RGBA, non-interlaced PNG that chromium's screenshots are.
+function decodePng(png) {
+  let offset = 8, width = 0, height = 0, colorType = 0;
+  const data = [];
+  while (offset < png.length) {
+    const length = png.readUInt32BE(offset);
+    const type = png.toString('latin1', offset + 4, offset + 8);
+    const body = png.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('unexpected PNG layout');
+      colorType = body[9];
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const channels = colorType === 6 ? 4 : colorType === 2 ? 3 : 0;
+  if (!channels) throw new Error('unexpected PNG colour type ' + colorType);
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rgba = Buffer.alloc(width * height * 4);
+  const previous = Buffer.alloc(stride), row = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? row[i - channels] : 0, b = previous[i];
+      const c = i >= channels ? previous[i - channels] : 0;
+      let predictor = 0;
+      if (filter === 1) predictor = a;
+      else if (filter === 2) predictor = b;
+      else if (filter === 3) predictor = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      row[i] = (line[i] + predictor) & 255;
+    }
+    for (let x = 0; x < width; ++x) {
+      for (let k = 0; k < 4; ++k)
+        rgba[(y * width + x) * 4 + k] = k < channels ? row[x * channels + k] : 255;
+    }
+    row.copy(previous);
+  }
+  return {width, height, rgba};
+}
+
+// What the canvas shows now, as counts of pixel kinds. The box fills the middle of the canvas
+// under every camera angle the page starts with: `outside` counts blue pixels in the margins
+// (the outer tenth left and right, the top tenth), where no particle inside the box can be.
+async function look(page) {
+  const canvas = await page.$('#canvas');
+  const shot = decodePng(Buffer.from(await canvas.screenshot({type: 'png'})));
+  const counts = {blue: 0, outside: 0, orange: 0, white: 0};
+  for (let y = 0; y < shot.height; ++y) {
+    for (let x = 0; x < shot.width; ++x) {
+      const i = (y * shot.width + x) * 4;
+      const r = shot.rgba[i], g = shot.rgba[i + 1], b = shot.rgba[i + 2];
+      if (b > 120 && b > r + 60 && b > g + 20) {
+        ++counts.blue;
+        if (x < shot.width * 0.1 || x > shot.width * 0.9 || y < shot.height * 0.1)
+          ++counts.outside;
+      }
+      if (r > 180 && g > 60 && g < 170 && b < 90 && r > g + 40) ++counts.orange;
+      // The sphere is white, tinted light blue where the box's translucent faces cover it.
+      if (r > 120 && g > 140 && b > 170) ++counts.white;
+    }
+  }
+  return {width: shot.width, height: shot.height, counts};
+}
+
+// --- Steps ------------------------------------------------------------------------------------
+
+const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Asks the page every 100 ms whether predicate(argument) holds, until it does or the time runs
+// out; the timeout names what was awaited.
+async function waitUntil(page, predicate, argument, timeoutMs, what) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    if (await page.evaluate(predicate, argument)) return;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await settle(100);
+  }
+}
+
+async function framesRun(page) {
+  return page.evaluate(() => Module._fluidFrameCount());
+}
+
+// Waits until the program has run `frames` more frames.
+async function waitFrames(page, frames) {
+  const start = await framesRun(page);
+  await waitUntil(page, (target) => Module._fluidFrameCount() >= target, start + frames, 120000,
+                  frames + ' frames');
+}
+
+async function startedPage(browser, server, query = '') {
+  const {page, problems} = await openPage(browser);
+  await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+  await waitUntil(page, () => !document.getElementById('canvas').hidden ||
+                             !document.getElementById('messages').hidden, null, 120000,
+                  'the canvas or the message panel');
+  return {page, problems};
+}
+
+function check(condition, what) {
+  if (!condition) throw new Error('failed: ' + what);
+  console.log('ok: ' + what);
+}
+
+async function messagePanel(page) {
+  return page.evaluate(() => ({
+    visible: !document.getElementById('messages').hidden,
+    text: document.getElementById('messages').innerText,
+    canvasHidden: document.getElementById('canvas').hidden,
+  }));
+}
+
+// Holds a key for a number of the program's frames.
+async function hold(page, key, frames) {
+  await page.keyboard.down(key);
+  await waitFrames(page, frames);
+  await page.keyboard.up(key);
+}
+
+// Frames per second the page reaches with n particles, measured over `seconds`.
+async function frameRate(page, seconds) {
+  const before = await framesRun(page);
+  const start = Date.now();
+  await settle(seconds * 1000);
+  return ((await framesRun(page)) - before) * 1000 / (Date.now() - start);
+}
+
+const cases = {
+  // The page starts, draws the water in the box over the orange grid, and the keys act on it.
+  async scene(browser) {
+    const server = await serve();
+    try {
+      const {page, problems} = await startedPage(browser, server);
+      const panel = await messagePanel(page);
+      check(!panel.visible && !panel.canvasHidden, 'the program started: ' + panel.text);
+      const size = await page.$eval('#canvas', (c) => [c.width, c.height, c.clientWidth,
+                                                        c.clientHeight]);
+      check(size.join() === '640,480,640,480', 'the canvas is 640 x 480 (' + size.join() + ')');
+      check(await page.title() === 'SPH法による流体シミュレーション', 'the title');
+      await waitFrames(page, 240);
+      const settled = await look(page);
+      console.log('settled', JSON.stringify(settled.counts));
+      check(settled.counts.blue > 3000, 'blue particles are drawn');
+      check(settled.counts.outside * 50 < settled.counts.blue, 'the blue particles sit in the box');
+      check(settled.counts.orange > 200, 'the orange grid shows');
+
+      // Arrows, Page Down and Space must not scroll the page, which is taller than the window.
+      // Keys are read once per frame, so each is held over a few frames.
+      await page.evaluate(() => window.scrollTo(0, 0));
+      check(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight),
+            'the page is taller than the window');
+      await hold(page, 'ArrowDown', 5);
+      await hold(page, 'PageDown', 5);
+      await hold(page, 'Space', 3);
+      check(await page.evaluate(() => window.scrollY) === 0, 'the page does not scroll');
+      await waitFrames(page, 120);
+      const sphere = await look(page);
+      console.log('sphere', JSON.stringify(sphere.counts));
+      check(sphere.counts.white > settled.counts.white + 1500, 'Space brings the white sphere');
+
+      await page.keyboard.down('c');
+      await waitFrames(page, 10);
+      const colours = await look(page);
+      await page.keyboard.up('c');
+      console.log('velocity colours', JSON.stringify(colours.counts));
+      // Velocity colours: grey at rest, red, green and blue from x, y and z, so most of the blue
+      // goes (runs here keep a fifth of it at most).
+      check(colours.counts.blue < sphere.counts.blue / 2, 'C changes the particle colours');
+
+      check(await page.evaluate(() => Module._fluidParticleCount()) === 2744,
+            'the first block has 2744 particles');
+      await hold(page, '5', 5);
+      await waitFrames(page, 5);
+      check(await page.evaluate(() => Module._fluidParticleCount()) === 9261,
+            'holding 5 restarts with 9261 particles');
+      check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
+    } finally {
+      server.close();
+    }
+  },
+
+  // A texture the server does not have: its message in the panel, nothing drawn.
+  async missingTexture(browser) {
+    const server = await serve(['torvanine.dds']);
+    try {
+      const {page, problems} = await startedPage(browser, server);
+      const panel = await messagePanel(page);
+      check(panel.visible && panel.canvasHidden, 'the panel shows instead of the canvas');
+      check(panel.text.includes('テクスチャがロードできませんでした.'),
+            'the texture message: ' + panel.text);
+      check(panel.text.includes('torvanine.dds'), 'the panel names the missing file');
+      check(problems.some((p) => p.includes('テクスチャがロードできませんでした.')),
+            'the message is on the console too');
+      check(!problems.some((p) => p.startsWith('uncaught')), 'nothing throws uncaught');
+      check(await page.evaluate(() => Module._fluidFrameCount()) === 0, 'no frame ran');
+    } finally {
+      server.close();
+    }
+  },
+
+  // No effect file: the effect compiler's message, then the graphics start-up message.
+  async missingEffect(browser) {
+    const server = await serve(['shader.bin']);
+    try {
+      const {page, problems} = await startedPage(browser, server);
+      await settle(500);
+      const panel = await messagePanel(page);
+      check(panel.visible && panel.canvasHidden, 'the panel shows instead of the canvas');
+      check(panel.text.includes('シェーダーコンパイルエラー') && panel.text.includes('Render初期化エラー'),
+            'the effect message and the start-up message: ' + panel.text);
+      check(!problems.some((p) => p.startsWith('uncaught')), 'nothing throws uncaught');
+    } finally {
+      server.close();
+    }
+  },
+
+  // A browser that gives no WebGL2 context: the device message.
+  async noWebGl2(browser) {
+    const server = await serve();
+    try {
+      const {page} = await openPage(browser);
+      await page.evaluateOnNewDocument(() => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+        };
+      });
+      await page.goto(`http://127.0.0.1:${server.address().port}/`);
+      await waitUntil(page, () => !document.getElementById('messages').hidden, null, 120000,
+                      'the message panel');
+      await settle(500);
+      const panel = await messagePanel(page);
+      check(panel.canvasHidden, 'nothing is drawn');
+      check(panel.text.includes('Direct3Dデバイスを初期化できませんでした.') &&
+            panel.text.includes('Render初期化エラー'), 'the device message: ' + panel.text);
+    } finally {
+      server.close();
+    }
+  },
+
+  // Opened from the file system: the page says it must be served.
+  async fileUrl(browser) {
+    const {page, problems} = await openPage(browser);
+    await page.goto(pathToFileURL(path.join(siteDir, 'index.html')).href);
+    await waitUntil(page, () => !document.getElementById('messages').hidden, null, 60000,
+                    'the message panel');
+    const panel = await messagePanel(page);
+    check(panel.text.includes('scripts/web') && panel.canvasHidden,
+          'the page asks to be served: ' + panel.text);
+    check(!problems.some((p) => p.startsWith('uncaught')), 'nothing throws uncaught');
+  },
+
+  // Frame rates at 2744 and 9261 particles (a figure, not a check).
+  async frameRates(browser) {
+    const server = await serve();
+    try {
+      const {page} = await startedPage(browser, server);
+      await waitFrames(page, 120);
+      const small = await frameRate(page, 5);
+      await hold(page, '5', 5);
+      await waitFrames(page, 60);
+      const large = await frameRate(page, 5);
+      console.log(`frames per second: 2744 particles ${small.toFixed(1)}, ` +
+                  `9261 particles ${large.toFixed(1)}`);
+    } finally {
+      server.close();
+    }
+  },
+};
+
+if (!cases[caseName]) {
+  console.error(`usage: node page-test.mjs SITE_DIR (${Object.keys(cases).join('|')})`);
+  process.exit(2);
+}
+const {browser, close} = await launch();
+try {
+  await cases[caseName](browser);
+} catch (error) {
+  console.error(error.stack || String(error));
+  process.exitCode = 1;
+} finally {
+  await close();
+}
