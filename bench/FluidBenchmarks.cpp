@@ -6,6 +6,7 @@
 #include "fluid/FrameCount.h"
 #include "fluid/Integrator.h"
 #include "math/CRandom.h"
+#include "tools/harness/Simulation.h"
 
 #include <algorithm>
 #include <map>
@@ -27,7 +28,7 @@ struct SettledPool {
 // Restarts the block with n = side^3 particles and lets it settle (or restores that state).
 void settledPool(std::int64_t particles) {
     static std::map<std::int64_t, SettledPool> pools;
-    if (!fluid.particles && !fluid.init())
+    if (!fluid.particles && !harness::startSimulation())
         std::abort();
     SettledPool& pool = pools[particles];
     if (pool.particles.empty()) {
@@ -37,10 +38,7 @@ void settledPool(std::int64_t particles) {
         blockSide = side;
         fluid.reset();
         frameCount = 0;
-        for (int i = 0; i < kSettleSteps; ++i) {
-            fluid.step();
-            ++frameCount;
-        }
+        harness::runFrames(kSettleSteps);
         pool.particles.assign(fluid.particles, fluid.particles + Fluid::kMaxParticles);
         pool.count = fluid.particleCount;
         pool.side = blockSide;
@@ -56,10 +54,8 @@ void settledPool(std::int64_t particles) {
 
 void step(benchmark::State& state) {
     settledPool(state.range(0));
-    for (auto _ : state) {
-        fluid.step();
-        ++frameCount;
-    }
+    for (auto _ : state)
+        harness::runFrame();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -1,15 +1,10 @@
 #include "fluid/CellOrder.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "math/AlignedAlloc.h"
 
 namespace {
-std::uint32_t keptListEntries(std::uint32_t maxParticles) {
-    return maxParticles * CellOrder::kListEntriesPerParticle;
-}
-
 // Rounds a byte count up to whole 64-byte lines so every array starts on its own line.
 std::size_t lines(std::size_t bytes) {
     return (bytes + 63) & ~std::size_t{63};
@@ -25,16 +20,10 @@ bool CellOrder::init(std::uint32_t cellCount, std::uint32_t maxParticles) {
     // Slot numbers and counts are kept in 16 bits each.
     if (maxParticles > 0xFFFF)
         return false;
-    const std::size_t slots = maxParticles + kPadding;
     const std::size_t words = (cellCount + 63) / 64;
-    const std::size_t floatArray = lines(slots * sizeof(float));
     const std::size_t bytes =
-        2 * lines(slots * sizeof(std::uint32_t)) + lines(cellCount * sizeof(std::uint32_t)) +
-        9 * floatArray + lines(words * sizeof(std::uint64_t)) +
-        2 * lines(maxParticles * sizeof(std::uint32_t)) +
-        lines(keptListEntries(maxParticles) * sizeof(std::uint32_t)) +
-        2 * lines(slots * sizeof(std::uint32_t)) + lines(slots * sizeof(CellCoord)) +
-        2 * lines((slots + kPadding) * sizeof(std::uint32_t));
+        2 * lines(maxParticles * sizeof(std::uint32_t)) + lines(cellCount * sizeof(std::uint32_t)) +
+        lines(words * sizeof(std::uint64_t)) + lines(maxParticles * sizeof(std::uint32_t));
     // One block, 64-byte aligned within the 16-byte aligned allocation.
     void* memory = alignedAlloc(bytes + 64);
     if (!memory)
@@ -48,21 +37,11 @@ bool CellOrder::init(std::uint32_t cellCount, std::uint32_t maxParticles) {
         at += lines(size);
         return p;
     };
-    slotParticle = static_cast<std::uint32_t*>(take(slots * sizeof(std::uint32_t)));
-    particleSlot = static_cast<std::uint32_t*>(take(slots * sizeof(std::uint32_t)));
+    slotParticle = static_cast<std::uint32_t*>(take(maxParticles * sizeof(std::uint32_t)));
+    particleSlot = static_cast<std::uint32_t*>(take(maxParticles * sizeof(std::uint32_t)));
     cellRun = static_cast<std::uint32_t*>(take(cellCount * sizeof(std::uint32_t)));
-    for (float** array : {&x, &y, &z, &vx, &vy, &vz, &mass, &pressureTerm, &invDensity})
-        *array = static_cast<float*>(take(slots * sizeof(float)));
     occupancy = static_cast<std::uint64_t*>(take(words * sizeof(std::uint64_t)));
     occupiedCells = static_cast<std::uint32_t*>(take(maxParticles * sizeof(std::uint32_t)));
-    deferred = static_cast<std::uint32_t*>(take(maxParticles * sizeof(std::uint32_t)));
-    listCapacity = keptListEntries(maxParticles);
-    listEntries = static_cast<std::uint32_t*>(take(listCapacity * sizeof(std::uint32_t)));
-    listStart = static_cast<std::uint32_t*>(take(slots * sizeof(std::uint32_t)));
-    listLength = static_cast<std::uint32_t*>(take(slots * sizeof(std::uint32_t)));
-    listCell = static_cast<CellCoord*>(take(slots * sizeof(CellCoord)));
-    for (std::uint32_t*& scratch : scratchList)
-        scratch = static_cast<std::uint32_t*>(take((slots + kPadding) * sizeof(std::uint32_t)));
     wordCount_ = static_cast<std::uint32_t>(words);
     return true;
 }

@@ -1,9 +1,9 @@
 // A cell-ordered view of the spatial hash for the force passes. Every build numbers the live
 // particles in "slots": cells ascending, and within a cell in the order of its list (descending
 // storage index). A row of three neighbouring cells along x is then one contiguous run of slots,
-// and the fields the passes read are gathered into compact arrays in slot order, so a neighbour
-// walk reads consecutive memory instead of following links through scattered records. The
-// particles met and their order are exactly those of the cell lists.
+// so the force passes (which gather the fields they read in slot order, ForceWorkspace.h) walk
+// consecutive memory instead of following links through scattered records. The particles met
+// and their order are exactly those of the cell lists.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +18,6 @@ struct CellCoord {
 
 class CellOrder {
 public:
-    // Extra slots past the last particle, so that four-wide reads at the end of a run stay in
-    // the arrays.
-    static constexpr std::uint32_t kPadding = 4;
-
     CellOrder() = default;
     ~CellOrder();
     CellOrder(const CellOrder&) = delete;
@@ -61,33 +57,6 @@ public:
     std::uint32_t* particleSlot = nullptr;  // storage index -> slot
     // Per cell: first slot in the low 16 bits, number of particles in the high 16 bits.
     std::uint32_t* cellRun = nullptr;
-
-    // Fields gathered in slot order by the force passes.
-    float* x = nullptr;
-    float* y = nullptr;
-    float* z = nullptr;
-    float* vx = nullptr;
-    float* vy = nullptr;
-    float* vz = nullptr;
-    float* mass = nullptr;
-    float* pressureTerm = nullptr;  // invDensitySq * pressure
-    float* invDensity = nullptr;    // the build's reciprocal of density
-    // Storage indices of particles whose force walk met a coincident neighbour; finished one at
-    // a time in storage order so that they draw from the shared generator in the serial order.
-    std::uint32_t* deferred = nullptr;
-
-    // Neighbour lists of the force passes: for each slot, the slots within reach in walk order,
-    // kept from pass 1 for pass 2. listStart[k] is the first entry of slot k's list, or kNoList
-    // when the shared store was full and the list is found again where needed.
-    static constexpr std::uint32_t kListEntriesPerParticle = 64;
-    static constexpr std::uint32_t kNoList = 0xFFFFFFFFu;
-    std::uint32_t listCapacity = 0;
-    std::uint32_t* listEntries = nullptr;
-    std::uint32_t* listStart = nullptr;
-    std::uint32_t* listLength = nullptr;
-    CellCoord* listCell = nullptr;  // the cell whose neighbourhood the list was made from
-    // Room for one list of any length per thread, for particles without a kept list.
-    std::uint32_t* scratchList[2] = {nullptr, nullptr};
 
 private:
     std::uint32_t wordCount_ = 0;

@@ -4,11 +4,12 @@
 //
 // Each particle meets the particles of the 27 cells around its own, layer by layer (z), row by
 // row (y), cell by cell (x), each cell's particles in descending storage order, and adds their
-// contributions in exactly that order. The walk reads the hash's cell-ordered copy, in which a
-// row of three cells is one contiguous run. It goes in two steps: a filter keeps, in walk order,
-// the candidates within reach (r^2 not beyond h^2); then the terms of those are formed and
-// added one by one. The list made in pass 1 serves pass 2 as well when the particle's pass-2
-// cell is the same. In the vector build the filter tests four candidates at once.
+// contributions in exactly that order. The walk reads the particles' fields gathered in the
+// hash's cell order (into the fluid's force workspace), in which a row of three cells is one
+// contiguous run. It goes in two steps: a filter keeps, in walk order, the candidates within
+// reach (r^2 not beyond h^2); then the terms of those are formed and added one by one. The list
+// made in pass 1 serves pass 2 as well when the particle's pass-2 cell is the same. In the
+// vector build the filter tests four candidates at once.
 #include <algorithm>
 #include <cmath>
 
@@ -74,6 +75,10 @@ bool sameCell(CellCoord a, CellCoord b) {
 // for n.candidates + 4 entries.
 #if FLUID_SIMD
 
+// SSE2 has no instruction that packs the selected lanes of a register together, so this table
+// does it: for each 4-bit mask of candidates within reach, the lanes to keep moved to the front,
+// and how many there are. The filter stores all four slot numbers and advances by the count,
+// without a branch per candidate (hence the 4 spare entries at the end of every list).
 struct LanePack {
     alignas(16) std::int32_t offset[16][4];
     std::uint32_t count[16];
@@ -89,8 +94,8 @@ struct LanePack {
 };
 constexpr LanePack kLanePack;
 
-std::uint32_t withinReach(const CellOrder& o, const Neighbourhood& n, float x, float y, float z,
-                          float hSq, std::uint32_t* out) {
+std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, float x, float y,
+                          float z, float hSq, std::uint32_t* out) {
     const __m128 xi = _mm_set1_ps(x), yi = _mm_set1_ps(y), zi = _mm_set1_ps(z),
                  reach = _mm_set1_ps(hSq);
     const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
@@ -98,9 +103,9 @@ std::uint32_t withinReach(const CellOrder& o, const Neighbourhood& n, float x, f
     for (int row = 0; row < n.rows; ++row) {
         const __m128i end = _mm_set1_epi32(static_cast<int>(n.end[row]));
         for (std::uint32_t j = n.begin[row]; j < n.end[row]; j += 4) {
-            const __m128 dx = _mm_sub_ps(xi, _mm_loadu_ps(o.x + j));
-            const __m128 dy = _mm_sub_ps(yi, _mm_loadu_ps(o.y + j));
-            const __m128 dz = _mm_sub_ps(zi, _mm_loadu_ps(o.z + j));
+            const __m128 dx = _mm_sub_ps(xi, _mm_loadu_ps(work.x + j));
+            const __m128 dy = _mm_sub_ps(yi, _mm_loadu_ps(work.y + j));
+            const __m128 dz = _mm_sub_ps(zi, _mm_loadu_ps(work.z + j));
             const __m128 rSq =
                 _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
             const __m128i slots = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(j)), laneIndex);
@@ -118,14 +123,14 @@ std::uint32_t withinReach(const CellOrder& o, const Neighbourhood& n, float x, f
 
 #else
 
-std::uint32_t withinReach(const CellOrder& o, const Neighbourhood& n, float x, float y, float z,
-                          float hSq, std::uint32_t* out) {
+std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, float x, float y,
+                          float z, float hSq, std::uint32_t* out) {
     std::uint32_t count = 0;
     for (int row = 0; row < n.rows; ++row) {
         for (std::uint32_t j = n.begin[row]; j < n.end[row]; ++j) {
-            const float dx = x - o.x[j];
-            const float dy = y - o.y[j];
-            const float dz = z - o.z[j];
+            const float dx = x - work.x[j];
+            const float dy = y - work.y[j];
+            const float dz = z - work.z[j];
             const float rSq = (dx * dx + dy * dy) + dz * dz;
             out[count] = j;
             count += !(rSq > hSq);
@@ -145,23 +150,23 @@ struct Subject {
     float pressureTerm;  // p_i / rho_i^2
 };
 
-Subject subjectAt(const CellOrder& o, std::uint32_t slot) {
-    return Subject{slot,       o.x[slot],  o.y[slot],    o.z[slot], o.vx[slot],
-                   o.vy[slot], o.vz[slot], o.mass[slot], 0.0f};
+Subject subjectAt(const ForceWorkspace& work, std::uint32_t slot) {
+    return Subject{slot,          work.x[slot],  work.y[slot],    work.z[slot], work.vx[slot],
+                   work.vy[slot], work.vz[slot], work.mass[slot], 0.0f};
 }
 
 // Density from the listed neighbours: the poly6 term of every one strictly inside h.
-float densitySum(const CellOrder& o, const std::uint32_t* list, std::uint32_t length,
-                 const Subject& s, const Kernel& k) {
+float densitySum(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
+                 const Subject& s, const Kernel& kernel) {
     float sum = 0.0f;
     for (std::uint32_t e = 0; e < length; ++e) {
         const std::uint32_t j = list[e];
-        const float dx = s.x - o.x[j];
-        const float dy = s.y - o.y[j];
-        const float dz = s.z - o.z[j];
-        const float q = k.hSq - ((dx * dx + dy * dy) + dz * dz);
+        const float dx = s.x - work.x[j];
+        const float dy = s.y - work.y[j];
+        const float dz = s.z - work.z[j];
+        const float q = kernel.hSq - ((dx * dx + dy * dy) + dz * dz);
         if (q > 0.0f)
-            sum = (((q * q) * q) * k.density) * s.mass + sum;
+            sum = (((q * q) * q) * kernel.density) * s.mass + sum;
     }
     return sum;
 }
@@ -177,19 +182,19 @@ struct ForceSums {
 // shared generator; with drawJitter false the sums stop there and false is returned, leaving
 // the particle to be finished in storage order.
 template <bool drawJitter>
-bool forceSums(const CellOrder& o, const std::uint32_t* list, std::uint32_t length,
-               const Subject& s, const Kernel& k, ForceSums& f) {
+bool forceSums(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
+               const Subject& s, const Kernel& kernel, ForceSums& f) {
     for (std::uint32_t e = 0; e < length; ++e) {
         const std::uint32_t j = list[e];
         if (j == s.slot)
             continue;
-        const float dx = s.x - o.x[j];
-        const float dy = s.y - o.y[j];
-        const float dz = s.z - o.z[j];
+        const float dx = s.x - work.x[j];
+        const float dy = s.y - work.y[j];
+        const float dz = s.z - work.z[j];
         const float d = std::sqrt((dx * dx + dy * dy) + dz * dz);
         float gx, gy, gz;
         if (d > 0.0f) {
-            const float g = (((k.h - d) * (k.h - d)) / d) * k.pressure;
+            const float g = (((kernel.h - d) * (kernel.h - d)) / d) * kernel.pressure;
             gx = g * dx;
             gy = g * dy;
             gz = g * dz;
@@ -199,20 +204,20 @@ bool forceSums(const CellOrder& o, const std::uint32_t* list, std::uint32_t leng
             const float jx = randomJitter();
             const float jy = randomJitter();
             const float jz = randomJitter();
-            gx = k.pressure * jx;
-            gy = k.pressure * jy;
-            gz = k.pressure * jz;
+            gx = kernel.pressure * jx;
+            gy = kernel.pressure * jy;
+            gz = kernel.pressure * jz;
         }
-        const float w = (o.pressureTerm[j] + s.pressureTerm) * o.mass[j];
+        const float w = (work.pressureTerm[j] + s.pressureTerm) * work.mass[j];
         f.px = f.px + w * gx;
         f.py = f.py + w * gy;
         f.pz = f.pz + w * gz;
-        const float laplacian = k.viscosity * (k.h - d);
-        const float scale = o.invDensity[j];
-        const float mj = o.mass[j];
-        f.vx = f.vx + (((o.vx[j] - s.vx) * scale) * mj) * laplacian;
-        f.vy = f.vy + (((o.vy[j] - s.vy) * scale) * mj) * laplacian;
-        f.vz = f.vz + (((o.vz[j] - s.vz) * scale) * mj) * laplacian;
+        const float laplacian = kernel.viscosity * (kernel.h - d);
+        const float scale = work.invDensity[j];
+        const float mj = work.mass[j];
+        f.vx = f.vx + (((work.vx[j] - s.vx) * scale) * mj) * laplacian;
+        f.vy = f.vy + (((work.vy[j] - s.vy) * scale) * mj) * laplacian;
+        f.vz = f.vz + (((work.vz[j] - s.vz) * scale) * mj) * laplacian;
     }
     return true;
 }
@@ -221,6 +226,8 @@ bool forceSums(const CellOrder& o, const std::uint32_t* list, std::uint32_t leng
 void storeForce(Particle& p, const ForceSums& f, float viscosity) {
     const float rho = p.density;
     const float negRho = -rho;
+    // rho * 0 is the x and z of rho * gravity: kept, it turns a -0 sum into +0 and carries a NaN
+    // or infinite density into the force exactly as the whole-vector formula does.
     p.force.x = (negRho * f.px + viscosity * f.vx) + rho * 0.0f;
     p.force.y = (negRho * f.py + viscosity * f.vy) + rho * kGravityY;
     p.force.z = (negRho * f.pz + viscosity * f.vz) + rho * 0.0f;
@@ -245,59 +252,61 @@ void densityPass(void* context, unsigned part) {
     ForcePass& pass = *static_cast<ForcePass*>(context);
     Fluid& fluid = *pass.fluid;
     const SpaceHash& hash = fluid.hash;
-    CellOrder& o = fluid.hash.order;
+    const CellOrder& order = fluid.hash.order;
+    ForceWorkspace& work = fluid.forceWorkspace;
     const Kernel& kernel = pass.kernel;
-    const std::uint32_t storeHalf = o.listCapacity / 2;
+    const std::uint32_t storeHalf = work.listCapacity / 2;
     std::uint32_t used = part * storeHalf;
     const std::uint32_t storeEnd = used + storeHalf;
-    std::uint32_t* scratch = o.scratchList[part];
+    std::uint32_t* scratch = work.scratchList[part];
     Neighbourhood neighbourhood;
     CellCoord current{-1, -1, -1};
-    for (std::uint32_t k = pass.sliceBegin(part); k < pass.sliceEnd(part); ++k) {
-        Particle& p = fluid.particles[o.slotParticle[k]];
+    for (std::uint32_t slot = pass.sliceBegin(part); slot < pass.sliceEnd(part); ++slot) {
+        Particle& p = fluid.particles[order.slotParticle[slot]];
         const CellCoord cell = hash.cellOf(p.position, hash.invCellSize);
         if (!sameCell(cell, current)) {
             findNeighbourhood(hash, cell, neighbourhood);
             current = cell;
         }
-        const Subject subject = subjectAt(o, k);
+        const Subject subject = subjectAt(work, slot);
         std::uint32_t* list = scratch;
-        o.listStart[k] = CellOrder::kNoList;
-        if (used + neighbourhood.candidates + CellOrder::kPadding <= storeEnd) {
-            list = o.listEntries + used;
-            o.listStart[k] = used;
+        work.listStart[slot] = ForceWorkspace::kNoList;
+        if (used + neighbourhood.candidates + ForceWorkspace::kPadding <= storeEnd) {
+            list = work.listEntries + used;
+            work.listStart[slot] = used;
         }
         const std::uint32_t length =
-            withinReach(o, neighbourhood, subject.x, subject.y, subject.z, kernel.hSq, list);
-        if (o.listStart[k] != CellOrder::kNoList)
+            withinReach(work, neighbourhood, subject.x, subject.y, subject.z, kernel.hSq, list);
+        if (work.listStart[slot] != ForceWorkspace::kNoList)
             used += length;
-        o.listLength[k] = length;
-        o.listCell[k] = cell;
+        work.listLength[slot] = length;
+        work.listCell[slot] = cell;
 
-        const float s = densitySum(o, list, length, subject, kernel);
+        const float s = densitySum(work, list, length, subject, kernel);
         p.density = s;
         p.invDensitySq = 1.0f / (s * s);
         p.pressure = (s - fluid.params.restDensity) * fluid.params.gasStiffness;
-        o.pressureTerm[k] = p.invDensitySq * p.pressure;
-        o.invDensity[k] = vecReciprocal(p.density);
+        work.pressureTerm[slot] = p.invDensitySq * p.pressure;
+        work.invDensity[slot] = vecReciprocal(p.density);
     }
 }
 
-// The neighbour list of slot k for pass 2: pass 1's, unless the particle's pass-2 cell differs
+// The neighbour list of a slot for pass 2: pass 1's, unless the particle's pass-2 cell differs
 // or the list was not kept, when it is made again in scratch.
-const std::uint32_t* forceList(const ForcePass& pass, std::uint32_t k, std::uint32_t* scratch,
+const std::uint32_t* forceList(const ForcePass& pass, std::uint32_t slot, std::uint32_t* scratch,
                                std::uint32_t& length) {
     const SpaceHash& hash = pass.fluid->hash;
-    const CellOrder& o = hash.order;
-    const CellCoord cell =
-        hash.cellOf(pass.fluid->particles[o.slotParticle[k]].position, pass.reciprocalCellSize);
-    if (o.listStart[k] != CellOrder::kNoList && sameCell(cell, o.listCell[k])) {
-        length = o.listLength[k];
-        return o.listEntries + o.listStart[k];
+    const ForceWorkspace& work = pass.fluid->forceWorkspace;
+    const CellCoord cell = hash.cellOf(
+        pass.fluid->particles[hash.order.slotParticle[slot]].position, pass.reciprocalCellSize);
+    if (work.listStart[slot] != ForceWorkspace::kNoList && sameCell(cell, work.listCell[slot])) {
+        length = work.listLength[slot];
+        return work.listEntries + work.listStart[slot];
     }
     Neighbourhood neighbourhood;
     findNeighbourhood(hash, cell, neighbourhood);
-    length = withinReach(o, neighbourhood, o.x[k], o.y[k], o.z[k], pass.kernel.hSq, scratch);
+    length = withinReach(work, neighbourhood, work.x[slot], work.y[slot], work.z[slot],
+                         pass.kernel.hSq, scratch);
     return scratch;
 }
 
@@ -306,17 +315,18 @@ const std::uint32_t* forceList(const ForcePass& pass, std::uint32_t k, std::uint
 void forcePass(void* context, unsigned part) {
     ForcePass& pass = *static_cast<ForcePass*>(context);
     Fluid& fluid = *pass.fluid;
-    CellOrder& o = fluid.hash.order;
-    std::uint32_t* deferred = o.deferred + pass.sliceBegin(part);
+    const CellOrder& order = fluid.hash.order;
+    ForceWorkspace& work = fluid.forceWorkspace;
+    std::uint32_t* deferred = work.deferred + pass.sliceBegin(part);
     std::uint32_t deferredCount = 0;
-    for (std::uint32_t k = pass.sliceBegin(part); k < pass.sliceEnd(part); ++k) {
-        const std::uint32_t i = o.slotParticle[k];
+    for (std::uint32_t slot = pass.sliceBegin(part); slot < pass.sliceEnd(part); ++slot) {
+        const std::uint32_t i = order.slotParticle[slot];
         std::uint32_t length;
-        const std::uint32_t* list = forceList(pass, k, o.scratchList[part], length);
-        Subject subject = subjectAt(o, k);
-        subject.pressureTerm = o.pressureTerm[k];
+        const std::uint32_t* list = forceList(pass, slot, work.scratchList[part], length);
+        Subject subject = subjectAt(work, slot);
+        subject.pressureTerm = work.pressureTerm[slot];
         ForceSums sums;
-        if (forceSums<false>(o, list, length, subject, pass.kernel, sums)) {
+        if (forceSums<false>(work, list, length, subject, pass.kernel, sums)) {
             storeForce(fluid.particles[i], sums, fluid.params.viscosity);
         } else {
             deferred[deferredCount++] = i;
@@ -330,25 +340,26 @@ void forcePass(void* context, unsigned part) {
 void Fluid::computeForces() {
     if (particleCount == 0)
         return;
-    CellOrder& o = hash.order;
+    const CellOrder& order = hash.order;
     // The passes walk the hash left by the last build; one made for another count is renewed.
-    if (o.slotCount != particleCount)
+    if (order.slotCount != particleCount)
         hash.build(particleCount, particles);
 
     const std::uint32_t n = particleCount;
+    ForceWorkspace& work = forceWorkspace;
     // The records are read in cell order, so fetch a few ahead, the whole 128 bytes of each.
     constexpr std::uint32_t kPrefetchDistance = 8;
-    for (std::uint32_t k = 0; k < n; ++k) {
-        if (k + kPrefetchDistance < n)
-            prefetchRecord(&particles[o.slotParticle[k + kPrefetchDistance]]);
-        const Particle& p = particles[o.slotParticle[k]];
-        o.x[k] = p.position.x;
-        o.y[k] = p.position.y;
-        o.z[k] = p.position.z;
-        o.vx[k] = p.velocity.x;
-        o.vy[k] = p.velocity.y;
-        o.vz[k] = p.velocity.z;
-        o.mass[k] = p.mass;
+    for (std::uint32_t slot = 0; slot < n; ++slot) {
+        if (slot + kPrefetchDistance < n)
+            prefetchRecord(&particles[order.slotParticle[slot + kPrefetchDistance]]);
+        const Particle& p = particles[order.slotParticle[slot]];
+        work.x[slot] = p.position.x;
+        work.y[slot] = p.position.y;
+        work.z[slot] = p.position.z;
+        work.vx[slot] = p.velocity.x;
+        work.vy[slot] = p.velocity.y;
+        work.vz[slot] = p.velocity.z;
+        work.mass[slot] = p.mass;
     }
 
     const float h = supportRadius;
@@ -370,19 +381,20 @@ void Fluid::computeForces() {
     // Particles with a coincident neighbour draw jitter from the shared generator: finish them
     // one at a time in storage order, each drawing in walk order, as a serial pass would.
     std::uint32_t deferredCount = pass.deferredCount[0];
-    std::copy(o.deferred + pass.sliceBegin(1),
-              o.deferred + pass.sliceBegin(1) + pass.deferredCount[1], o.deferred + deferredCount);
+    std::copy(work.deferred + pass.sliceBegin(1),
+              work.deferred + pass.sliceBegin(1) + pass.deferredCount[1],
+              work.deferred + deferredCount);
     deferredCount += pass.deferredCount[1];
-    std::sort(o.deferred, o.deferred + deferredCount);
+    std::sort(work.deferred, work.deferred + deferredCount);
     for (std::uint32_t d = 0; d < deferredCount; ++d) {
-        const std::uint32_t i = o.deferred[d];
-        const std::uint32_t k = o.particleSlot[i];
+        const std::uint32_t i = work.deferred[d];
+        const std::uint32_t slot = order.particleSlot[i];
         std::uint32_t length;
-        const std::uint32_t* list = forceList(pass, k, o.scratchList[0], length);
-        Subject subject = subjectAt(o, k);
-        subject.pressureTerm = o.pressureTerm[k];
+        const std::uint32_t* list = forceList(pass, slot, work.scratchList[0], length);
+        Subject subject = subjectAt(work, slot);
+        subject.pressureTerm = work.pressureTerm[slot];
         ForceSums sums;
-        forceSums<true>(o, list, length, subject, pass.kernel, sums);
+        forceSums<true>(work, list, length, subject, pass.kernel, sums);
         storeForce(particles[i], sums, params.viscosity);
     }
 }

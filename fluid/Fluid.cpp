@@ -35,6 +35,8 @@ bool Fluid::init() {
         return false;
     if (!hash.init())
         return false;
+    if (!forceWorkspace.init(kMaxParticles))
+        return false;
 
     void* memory = alignedAlloc(sizeof(Particle) * kMaxParticles);
     if (!memory)

@@ -6,6 +6,7 @@
 
 #include "fluid/FluidParams.h"
 #include "fluid/ForceWorker.h"
+#include "fluid/ForceWorkspace.h"
 #include "fluid/Particle.h"
 #include "fluid/SpaceHash.h"
 #include "math/Vec4.h"
@@ -22,12 +23,14 @@ public:
     Fluid(const Fluid&) = delete;
     Fluid& operator=(const Fluid&) = delete;
 
-    // Derives the parameters, creates the integrator, the hash and the particle storage, then
-    // lays out the first block. False when the storage cannot be allocated.
+    // Derives the parameters, creates the integrator, the hash, the force passes' working memory
+    // and the particle storage, then lays out the first block. False when the storage cannot be
+    // allocated.
     bool init();
     // Lays out a new block of blockSide^3 particles and primes the hash, forces and integrator.
     void reset();
-    // Frees the integrator and the particle storage; the hash keeps its cells until destruction.
+    // Frees the integrator and the particle storage; the hash keeps its cells and the force
+    // passes their working memory until destruction.
     void release();
     // Densities and pressures, then forces, of every live particle.
     void computeForces();
@@ -42,6 +45,8 @@ public:
     Particle* particles = nullptr;
     std::uint32_t particleCount = 0;
 
+    // Working memory of the force passes, allocated by init and kept until destruction.
+    ForceWorkspace forceWorkspace;
     // Second thread of the force passes, started by init and stopped by release.
     ForceWorker forceWorker;
 };

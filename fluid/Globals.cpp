@@ -5,6 +5,7 @@
 #include "fluid/Fluid.h"
 #include "fluid/FrameCount.h"
 #include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 
 constinit const Vec4 zeroVector{0.0f, 0.0f, 0.0f, 0.0f};
 

@@ -4,6 +4,7 @@
 #include "fluid/FrameCount.h"
 #include "fluid/Integrator.h"
 #include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 #include "math/Precision.h"
 
 namespace {

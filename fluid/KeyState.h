@@ -10,6 +10,18 @@ using KeyStateQuery = std::int16_t (*)(int virtualKey);
 void setKeyStateQuery(KeyStateQuery query);
 std::int16_t keyState(int virtualKey);
 
+// The state byte of a held key, as a query reports it.
+inline constexpr std::int16_t kKeyDownState = 0x80;
+
+// True when a key state says the key is held: bit 0x80 of its low byte.
+inline bool keyIsDown(std::int16_t state) {
+    return (state & kKeyDownState) != 0;
+}
+// True when the key is held at the moment of the call.
+inline bool isKeyDown(int virtualKey) {
+    return keyIsDown(keyState(virtualKey));
+}
+
 // Virtual-key codes of the keys the program reads.
 namespace vk {
 inline constexpr int kSpace = 0x20;

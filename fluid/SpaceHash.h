@@ -44,9 +44,6 @@ public:
     std::int32_t cellIndex(CellCoord c) const {
         return (c.z * side + c.y) * side + c.x;
     }
-    bool contains(std::int32_t x, std::int32_t y, std::int32_t z) const {
-        return x >= 0 && x < side && y >= 0 && y < side && z >= 0 && z < side;
-    }
 
     std::uint32_t cellCount = 0;
     std::int32_t side = 0;

@@ -5,6 +5,7 @@
 #include "fluid/Integrator.h"
 #include "fluid/KeyState.h"
 #include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 #include "math/Precision.h"
 
 namespace {
@@ -31,13 +32,9 @@ std::uint8_t lowByte(int virtualKey) {
 // True when the key went down since the previous step; remembers the new state either way.
 bool pressed(int virtualKey, std::uint8_t& previous) {
     const std::uint8_t current = lowByte(virtualKey);
-    const bool press = ((previous ^ current) & current & 0x80) != 0;
+    const bool press = keyIsDown(current) && !keyIsDown(previous);
     previous = current;
     return press;
-}
-
-bool held(int virtualKey) {
-    return (lowByte(virtualKey) & 0x80) != 0;
 }
 
 struct RestartKey {
@@ -80,9 +77,9 @@ void Fluid::step() {
         integrator->integrate(particles[i]);
 
     // Restart keys act while held; with several digits down the highest one wins.
-    bool restart = held(vk::kZ);
+    bool restart = isKeyDown(vk::kZ);
     for (const RestartKey& key : kRestartKeys) {
-        if (held(key.virtualKey)) {
+        if (isKeyDown(key.virtualKey)) {
             blockSide = key.side;
             restart = true;
         }

@@ -12,7 +12,7 @@ constexpr float kAngleStep = 0.01f;      // radians per frame
 constexpr float kDistanceStep = 0.125f;  // scene units per frame
 
 bool held(int virtualKey) {
-    return (keyState(virtualKey) & 0x80) != 0;
+    return isKeyDown(virtualKey);
 }
 }  // namespace
 

@@ -6,8 +6,8 @@ ColorMode colorMode = kColorDensityTint;
 
 void chooseColorModeFromKeys() {
     colorMode = kColorDensityTint;
-    if (keyState(vk::kC) & 0x80)
+    if (isKeyDown(vk::kC))
         colorMode = kColorVelocity;
-    if (keyState(vk::kX) & 0x80)
+    if (isKeyDown(vk::kX))
         colorMode = kColorDensityGrey;
 }

@@ -1,6 +1,6 @@
 #include "scene/ReferenceGeometry.h"
 
-#include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 #include "gfx/Render.h"
 
 namespace {

@@ -18,17 +18,14 @@
 #include <string>
 
 #include "fluid/Fluid.h"
-#include "fluid/FrameCount.h"
 #include "fluid/KeyState.h"
 #include "math/AlignedAlloc.h"
 #include "tools/CountingNew.h"
+#include "tools/harness/ScriptedKeys.h"
+#include "tools/harness/Simulation.h"
 
 namespace {
-bool keyDown[256] = {};
-
-std::int16_t soakKeyState(int virtualKey) {
-    return (virtualKey >= 0 && virtualKey < 256 && keyDown[virtualKey]) ? 0x80 : 0;
-}
+using harness::ScriptedKeys;
 
 bool finite(const Vec4& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -67,8 +64,7 @@ int main(int argc, char** argv) {
         ++i;
     }
 
-    setKeyStateQuery(soakKeyState);
-    if (!fluid.init()) {
+    if (!harness::startSimulation()) {
         std::fprintf(stderr, "fluid_soak: cannot allocate the particle storage\n");
         return 1;
     }
@@ -85,21 +81,21 @@ int main(int argc, char** argv) {
         // in pairs, so that the highest digit must win.
         for (int key : kKeys) {
             const bool restartKey = key == vk::kZ || (key >= vk::k1 && key <= vk::k5);
-            const double toggle = keyDown[key] ? 0.3 : (restartKey ? 0.0004 : 0.004);
+            const bool held = ScriptedKeys::isHeld(key);
+            const double toggle = held ? 0.3 : (restartKey ? 0.0004 : 0.004);
             if (chance(random) < toggle) {
-                keyDown[key] = !keyDown[key];
-                if (keyDown[key])
+                ScriptedKeys::set(key, !held);
+                if (!held)
                     ++figures.presses;
             }
         }
         bool restart = false;
         for (int key : {vk::kZ, vk::k1, vk::k2, vk::k3, vk::k4, vk::k5})
-            restart = restart || keyDown[key];
+            restart = restart || ScriptedKeys::isHeld(key);
         if (restart)
             ++figures.restarts;
 
-        fluid.step();
-        ++frameCount;
+        harness::runFrame();
         ++figures.steps;
 
         const HashCell* first = fluid.hash.cells;

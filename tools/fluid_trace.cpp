@@ -15,21 +15,11 @@
 #include <sstream>
 #include <string>
 
-#include "fluid/Fluid.h"
-#include "fluid/FrameCount.h"
-#include "fluid/KeyState.h"
-#include "fluid/Obstacle.h"
-#include "math/CRandom.h"
-#include "tools/KeyScript.h"
-#include "tools/TraceRecord.h"
+#include "tools/harness/KeyScript.h"
+#include "tools/harness/Simulation.h"
+#include "tools/harness/TraceRecord.h"
 
 namespace {
-bool keyDown[256] = {};
-
-std::int16_t scriptedKeyState(int virtualKey) {
-    return (virtualKey >= 0 && virtualKey < 256 && keyDown[virtualKey]) ? 0x80 : 0;
-}
-
 int usageError(const std::string& message) {
     std::fprintf(stderr, "fluid_trace: %s\n", message.c_str());
     return 2;
@@ -76,7 +66,7 @@ int main(int argc, char** argv) {
     if (!haveFrames)
         return usageError("--frames N is required");
 
-    KeyScript script;
+    harness::KeyScript script;
     if (keysPath) {
         std::ifstream file(keysPath, std::ios::binary);
         if (!file)
@@ -90,21 +80,19 @@ int main(int argc, char** argv) {
             return usageError(error);
     }
 
-    setKeyStateQuery(scriptedKeyState);
-    if (!fluid.init())
+    if (!harness::startSimulation())
         return usageError("cannot allocate the particle storage");
 
 #ifdef _WIN32
     // The same bytes on every system: no carriage return before each line feed.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    TraceWriter out(stdout);
+    harness::TraceWriter out(stdout);
     out.record(0);
     for (std::uint64_t f = 0; f < frames; ++f) {
-        script.keysDown(f, keyDown);
-        frameCount = static_cast<std::uint32_t>(f);
-        fluid.step();
-        frameCount = static_cast<std::uint32_t>(f + 1);
+        // The step of frame f sees frameCount = f: the count starts at 0 and each frame adds 1.
+        script.holdKeysOf(f);
+        harness::runFrame();
         const std::uint64_t done = f + 1;
         if ((every != 0 && done % every == 0) || f == frames - 1)
             out.record(done);

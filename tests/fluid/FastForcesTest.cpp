@@ -7,7 +7,6 @@
 
 #include "FluidTestSupport.h"
 #include "ReferenceForces.h"
-#include "fluid/Obstacle.h"
 #include "math/CRandom.h"
 
 namespace {

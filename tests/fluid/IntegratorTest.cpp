@@ -5,6 +5,7 @@
 #include "fluid/FrameCount.h"
 #include "fluid/Integrator.h"
 #include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 
 namespace {
 

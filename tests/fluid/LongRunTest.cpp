@@ -4,6 +4,7 @@
 
 #include "FluidTestSupport.h"
 #include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 
 namespace {
 

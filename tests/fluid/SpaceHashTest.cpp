@@ -89,7 +89,7 @@ TEST_F(SpaceHashTest, PositionsOutsideTheGridBoxStayInsideTheArray) {
     // Values beyond any integer, and NaN, still land in some cell of the grid.
     for (const Vec4& far : {Vec4{1e30f, -1e30f, 0.0f, 0}, Vec4{std::nanf(""), INFINITY, 0.0f, 0}}) {
         const CellCoord got = fluid.hash.cellOf(far, fluid.hash.invCellSize);
-        EXPECT_TRUE(fluid.hash.contains(got.x, got.y, got.z));
+        EXPECT_TRUE(reference::insideGrid(fluid.hash, got));
     }
     // The walk around a clamped corner cell visits only cells of the grid and finds the particle.
     place({{0.0f, 5.0f, 0.0f, 0}});

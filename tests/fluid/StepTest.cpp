@@ -3,6 +3,7 @@
 
 #include "FluidTestSupport.h"
 #include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 #include "math/CRandom.h"
 
 namespace {

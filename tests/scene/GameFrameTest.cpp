@@ -11,6 +11,7 @@
 
 #include "SceneTestSupport.h"
 #include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 #include "scene/Camera.h"
 #include "scene/Game.h"
 #include "scene/ObstacleSprite.h"

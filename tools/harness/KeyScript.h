@@ -1,10 +1,13 @@
 // Key scripts for headless runs: lines "<from> <to> <KEY> [<KEY> ...]" hold each KEY down in
 // every frame from..to (0-based, inclusive). Blank lines and lines starting with '#' are ignored.
+// The key names a script may use are listed once, in KeyScript.cpp.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace harness {
 
 struct KeyRule {
     std::uint64_t from = 0;
@@ -18,10 +21,13 @@ struct KeyScript {
     // Parses script text. On a bad line returns false and sets error to a one-line message
     // naming the line number.
     bool parse(const std::string& text, std::string& error);
-    // Marks in down (indexed by virtual-key code) every key held in the given frame; clears the
-    // rest.
-    void keysDown(std::uint64_t frame, bool (&down)[256]) const;
+    // Makes the scripted keyboard hold exactly the keys of the given frame.
+    void holdKeysOf(std::uint64_t frame) const;
 };
 
-// Virtual-key code of a script key name (S A SPACE Z 1 2 3 4 5), or -1.
+// Virtual-key code of a script key name, or -1.
 int scriptKeyCode(const std::string& name);
+// The script key names, separated by single spaces, for messages.
+std::string scriptKeyNames();
+
+}  // namespace harness

@@ -1,24 +1,31 @@
-#include "tools/KeyScript.h"
+#include "tools/harness/KeyScript.h"
 
 #include <charconv>
 #include <sstream>
 
 #include "fluid/KeyState.h"
+#include "tools/harness/ScriptedKeys.h"
 
-int scriptKeyCode(const std::string& name) {
-    static const struct {
-        const char* name;
-        int code;
-    } kKeys[] = {{"S", vk::kS}, {"A", vk::kA}, {"SPACE", vk::kSpace}, {"Z", vk::kZ}, {"1", vk::k1},
-                 {"2", vk::k2}, {"3", vk::k3}, {"4", vk::k4},         {"5", vk::k5}};
-    for (const auto& key : kKeys) {
-        if (name == key.name)
-            return key.code;
-    }
-    return -1;
-}
+namespace harness {
 
 namespace {
+struct ScriptKey {
+    const char* name;
+    int virtualKey;
+};
+// Every key a script may name, one line each.
+constexpr ScriptKey kScriptKeys[] = {
+    {"S", vk::kS},          // shaking mode
+    {"A", vk::kA},          // sphere translucency
+    {"SPACE", vk::kSpace},  // sphere in or out
+    {"Z", vk::kZ},          // restart at the current size
+    {"1", vk::k1},          // restart with 11^3 particles
+    {"2", vk::k2},          // 14^3
+    {"3", vk::k3},          // 16^3
+    {"4", vk::k4},          // 19^3
+    {"5", vk::k5},          // 21^3
+};
+
 bool parseFrame(const std::string& word, std::uint64_t& value) {
     if (word.empty() || word.size() > 19)
         return false;
@@ -26,6 +33,24 @@ bool parseFrame(const std::string& word, std::uint64_t& value) {
     return ec == std::errc() && end == word.data() + word.size();
 }
 }  // namespace
+
+int scriptKeyCode(const std::string& name) {
+    for (const ScriptKey& key : kScriptKeys) {
+        if (name == key.name)
+            return key.virtualKey;
+    }
+    return -1;
+}
+
+std::string scriptKeyNames() {
+    std::string names;
+    for (const ScriptKey& key : kScriptKeys) {
+        if (!names.empty())
+            names += ' ';
+        names += key.name;
+    }
+    return names;
+}
 
 bool KeyScript::parse(const std::string& text, std::string& error) {
     std::istringstream lines(text);
@@ -51,7 +76,7 @@ bool KeyScript::parse(const std::string& text, std::string& error) {
         for (std::string key; words >> key;) {
             const int code = scriptKeyCode(key);
             if (code < 0) {
-                error = where + "unknown key \"" + key + "\" (keys: S A SPACE Z 1 2 3 4 5)";
+                error = where + "unknown key \"" + key + "\" (keys: " + scriptKeyNames() + ")";
                 return false;
             }
             rule.virtualKeys.push_back(code);
@@ -65,13 +90,14 @@ bool KeyScript::parse(const std::string& text, std::string& error) {
     return true;
 }
 
-void KeyScript::keysDown(std::uint64_t frame, bool (&down)[256]) const {
-    for (bool& d : down)
-        d = false;
+void KeyScript::holdKeysOf(std::uint64_t frame) const {
+    ScriptedKeys::clear();
     for (const KeyRule& rule : rules) {
         if (frame < rule.from || frame > rule.to)
             continue;
         for (int code : rule.virtualKeys)
-            down[code] = true;
+            ScriptedKeys::set(code, true);
     }
 }
+
+}  // namespace harness

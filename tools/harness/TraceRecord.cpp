@@ -1,10 +1,13 @@
-#include "tools/TraceRecord.h"
+#include "tools/harness/TraceRecord.h"
 
 #include <cstring>
 
 #include "fluid/Fluid.h"
 #include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 #include "math/CRandom.h"
+
+namespace harness {
 
 namespace {
 void appendHex(std::string& s, std::uint32_t bits) {
@@ -71,3 +74,5 @@ void TraceWriter::record(std::uint64_t framesDone) {
 bool TraceWriter::finish() {
     return std::fflush(out_) == 0 && !std::ferror(out_);
 }
+
+}  // namespace harness

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace harness {
+
 class TraceWriter {
 public:
     explicit TraceWriter(std::FILE* out) : out_(out) {}
@@ -19,3 +21,5 @@ public:
 private:
     std::FILE* out_;
 };
+
+}  // namespace harness

@@ -1,0 +1,33 @@
+// Driving the global fluid without a window, as the program's frame does. Shared by the
+// headless tools, the tests and the benchmarks so that all of them advance it the same way.
+#pragma once
+
+#include <cstdint>
+
+#include "fluid/Fluid.h"
+#include "fluid/FrameCount.h"
+#include "tools/harness/ScriptedKeys.h"
+
+namespace harness {
+
+// Installs the scripted keyboard with nothing held, then initialises the global fluid from the
+// state the globals hold (the program's start state in a fresh process). False when the
+// particle storage cannot be allocated.
+inline bool startSimulation() {
+    ScriptedKeys::install();
+    return fluid.init();
+}
+
+// One frame of the simulation: the step, which sees the current frameCount, then the count
+// advances, exactly as in the program's frame.
+inline void runFrame() {
+    fluid.step();
+    ++frameCount;
+}
+
+inline void runFrames(std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i)
+        runFrame();
+}
+
+}  // namespace harness
