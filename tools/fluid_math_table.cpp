@@ -14,6 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "fluid/Fluid.h"
 #include "math/Precision.h"
@@ -49,6 +53,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fluid_math_table [--upto N]\n");
         return 2;
     }
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);  // the same bytes as on Linux: no carriage returns
+#endif
     constexpr std::uint64_t kBlock = 1ull << 20;
     for (std::uint64_t start = 0; start < upto; start += kBlock) {
         Fnv fnv;
