@@ -4,10 +4,10 @@
 
 #include "app/KeyboardState.h"
 #include "app/Main.h"
-#include "app/MessageBox.h"
 #include "app/ProgramWindow.h"
 #include "fluid/KeyState.h"
-#include "gfx/GlWindow.h"
+#include "gfx/MessageBox.h"
+#include "gfx/gl/SdlContextSource.h"
 
 namespace {
 constexpr int kClientWidth = 640;

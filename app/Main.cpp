@@ -1,6 +1,6 @@
 #include "app/Main.h"
 
-#include "app/MessageBox.h"
+#include "gfx/MessageBox.h"
 #include "gfx/Render.h"
 
 // Needs no construction at run time: its handle and the scene's pointers start null.

@@ -4,9 +4,9 @@
 // and the matrix helpers. Numeric values of states, flags and formats are the classic ones the
 // scene's tables use, so recorded calls read like those tables.
 //
-// Two backends implement it: OpenGL 3.3 core through SDL2 (the programs) and a recording
-// backend for unit tests. Objects are released with release(), which frees them; callers null
-// their pointer afterwards.
+// Two backends implement it: OpenGL 3.3 core (gfx/gl, the programs) and a recording backend
+// for unit tests (gfx/recording). Objects are released with release(), which frees them; callers
+// null their pointer afterwards.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,8 @@ using Result = long;
 inline constexpr Result kOk = 0;
 inline constexpr Result kFail = static_cast<Result>(0x80004005L);
 
-// The window a device presents to (an SDL_Window* in the OpenGL backend).
+// The window a device presents to (an SDL_Window* with the OpenGL backend's SDL2 context
+// source).
 using WindowHandle = void*;
 
 enum RenderState : std::uint32_t {
@@ -35,24 +36,55 @@ enum RenderState : std::uint32_t {
 };
 
 // Values of render states.
-inline constexpr std::uint32_t kCullNone = 1;
 inline constexpr std::uint32_t kZbTrue = 1;
-inline constexpr std::uint32_t kBlendOpAdd = 1;
+// Cull modes: which winding is culled, in the y-down screen of the classic convention.
+inline constexpr std::uint32_t kCullNone = 1;
+inline constexpr std::uint32_t kCullCw = 2;
+inline constexpr std::uint32_t kCullCcw = 3;
+// Blend factors (kSrcBlend, kDestBlend).
+inline constexpr std::uint32_t kBlendZero = 1;
+inline constexpr std::uint32_t kBlendOne = 2;
+inline constexpr std::uint32_t kBlendSrcColor = 3;
+inline constexpr std::uint32_t kBlendInvSrcColor = 4;
 inline constexpr std::uint32_t kBlendSrcAlpha = 5;
 inline constexpr std::uint32_t kBlendInvSrcAlpha = 6;
+inline constexpr std::uint32_t kBlendDestAlpha = 7;
+inline constexpr std::uint32_t kBlendInvDestAlpha = 8;
+inline constexpr std::uint32_t kBlendDestColor = 9;
+inline constexpr std::uint32_t kBlendInvDestColor = 10;
+inline constexpr std::uint32_t kBlendSrcAlphaSat = 11;
+// Blend operations (kBlendOp).
+inline constexpr std::uint32_t kBlendOpAdd = 1;
+inline constexpr std::uint32_t kBlendOpSubtract = 2;
+inline constexpr std::uint32_t kBlendOpRevSubtract = 3;
+inline constexpr std::uint32_t kBlendOpMin = 4;
+inline constexpr std::uint32_t kBlendOpMax = 5;
 
-enum PrimitiveType : std::uint32_t { kPointList = 1, kLineList = 2, kTriangleStrip = 5 };
+enum PrimitiveType : std::uint32_t {
+    kPointList = 1,
+    kLineList = 2,
+    kLineStrip = 3,
+    kTriangleList = 4,
+    kTriangleStrip = 5,
+    kTriangleFan = 6,
+};
 enum IndexFormat : std::uint32_t { kIndex16 = 101 };
 enum DeviceType : std::uint32_t { kDeviceHal = 1 };
 
 // Clear flags.
 inline constexpr std::uint32_t kClearTarget = 1;
 inline constexpr std::uint32_t kClearZBuffer = 2;
+inline constexpr std::uint32_t kClearStencil = 4;
 
 // Formats, behaviour flags and present parameters.
 inline constexpr std::uint32_t kFormatA8R8G8B8 = 21;
+inline constexpr std::uint32_t kFormatX8R8G8B8 = 22;
+inline constexpr std::uint32_t kFormatD24S8 = 75;
+inline constexpr std::uint32_t kFormatD24X8 = 77;
 inline constexpr std::uint32_t kFormatD16 = 80;
 inline constexpr std::uint32_t kSwapEffectDiscard = 1;
+// The default interval waits for the retrace like kPresentIntervalOne.
+inline constexpr std::uint32_t kPresentIntervalDefault = 0;
 inline constexpr std::uint32_t kPresentIntervalOne = 1;
 inline constexpr std::uint32_t kCreateHardwareVertexProcessing = 0x40;
 inline constexpr std::uint32_t kSdkVersion = 32;
@@ -99,13 +131,25 @@ struct VertexElement {
     std::uint8_t usage;
     std::uint8_t usageIndex;
 };
+// Element types: kDeclTypeFloat1 + n - 1 holds n floats.
+inline constexpr std::uint8_t kDeclTypeFloat1 = 0;
+inline constexpr std::uint8_t kDeclTypeFloat2 = 1;
+inline constexpr std::uint8_t kDeclTypeFloat3 = 2;
 inline constexpr std::uint8_t kDeclTypeFloat4 = 3;
-inline constexpr std::uint8_t kDeclTypeColor = 4;
+inline constexpr std::uint8_t kDeclTypeColor = 4;    // packed B, G, R, A bytes, read as 0..1
+inline constexpr std::uint8_t kDeclTypeUByte4 = 5;   // four bytes, read as 0..255
+inline constexpr std::uint8_t kDeclTypeUByte4N = 8;  // four bytes, read as 0..1
 inline constexpr std::uint8_t kDeclTypeUnused = 17;
 inline constexpr std::uint8_t kDeclMethodDefault = 0;
 inline constexpr std::uint8_t kDeclUsagePosition = 0;
+inline constexpr std::uint8_t kDeclUsageNormal = 3;
+inline constexpr std::uint8_t kDeclUsageTexCoord = 5;
 inline constexpr std::uint8_t kDeclUsageColor = 10;
-inline constexpr VertexElement kDeclEnd{0xFF, 0, kDeclTypeUnused, 0, 0, 0};
+// The stream number that marks the end of an element list.
+inline constexpr std::uint16_t kDeclEndStream = 0xFF;
+// Longest element list read looking for that end; a longer list is refused.
+inline constexpr int kMaxVertexElements = 64;
+inline constexpr VertexElement kDeclEnd{kDeclEndStream, 0, kDeclTypeUnused, 0, 0, 0};
 
 // 4 x 4 matrix in the row-vector convention: a point is a row vector multiplied on the left, and
 // the product A * B applies A first. m[row][column]; the translation is in row 3.

@@ -7,11 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
-#include <SDL.h>
-
-#include "app/MessageBox.h"
+#include "gfx/MessageBox.h"
+#include "gfx/platform/ExecutableDirectory.h"
 
 Render render;
 
@@ -21,26 +18,6 @@ namespace {
 char messageBuffer[2048];
 
 const char* const kErrorCaption = "エラー";
-
-// Directory of the running executable with its trailing slash, from /proc/self/exe, else from
-// SDL; empty when neither can tell.
-std::string executableDirectory() {
-    std::string path;
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
-        path.assign(buffer, static_cast<std::size_t>(n));
-        const std::size_t slash = path.rfind('/');
-        if (slash != std::string::npos)
-            return path.substr(0, slash + 1);
-    }
-    if (char* base = SDL_GetBasePath()) {
-        path = base;  // ends with a slash
-        SDL_free(base);
-        return path;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -101,7 +78,7 @@ bool Render::init(gfx::WindowHandle window, unsigned width, unsigned height, boo
     device->setRenderState(gfx::kLighting, 0);
     device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
 
-    const std::string path = executableDirectory() + "shader.bin";
+    const std::string path = platform::executableDirectory() + "shader.bin";
     gfx::Buffer* errors = nullptr;
     if (gfx::createEffectFromFile(device, path.c_str(), nullptr, nullptr,
                                   gfx::kShaderSkipValidation, nullptr, &effect,

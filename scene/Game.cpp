@@ -1,9 +1,9 @@
 #include "scene/Game.h"
 
-#include "app/MessageBox.h"
 #include "fluid/Fluid.h"
 #include "fluid/FrameCount.h"
 #include "fluid/Obstacle.h"
+#include "gfx/MessageBox.h"
 #include "gfx/Render.h"
 #include "scene/Camera.h"
 #include "scene/ColorMode.h"
@@ -11,6 +11,7 @@
 #include "scene/ObstacleSprite.h"
 #include "scene/ReferenceGeometry.h"
 #include "scene/SceneVertex.h"
+#include "scene/StandardTechnique.h"
 
 namespace {
 constexpr const char* kDeclarationFailed = "頂点宣言の作成に失敗しました.";
@@ -80,19 +81,19 @@ bool Game::update() {
     const gfx::Vector4 eyePosition{0.0f, 0.0f, cameraDistance, 1.0f};
     effect->setVector(effect->getParameterByName(nullptr, "eyePosition"), &eyePosition);
 
-    effect->setTechnique("TStandard");
+    effect->setTechnique(kStandardTechnique);
     unsigned passCount = 0;
     effect->begin(&passCount, gfx::kEffectDoNotSaveState);
 
     setTexture(effect, particleTexture);
-    effect->beginPass(colorMode == kColorDensityGrey ? 3 : 1);
+    effect->beginPass(colorMode == kColorDensityGrey ? kPassParticlesDensityGrey : kPassParticles);
     fluid.step();
     fluid.draw();
     effect->endPass();
 
     if (obstacle.active) {
         setTexture(effect, obstacleTexture);
-        effect->beginPass(2);
+        effect->beginPass(kPassObstacle);
         drawObstacleSprite();
         effect->endPass();
     }
@@ -100,7 +101,7 @@ bool Game::update() {
     // The reference geometry is translucent: it is depth tested but does not write depth.
     device->setRenderState(gfx::kZWriteEnable, 0);
     device->setRenderState(gfx::kAlphaBlendEnable, 1);
-    effect->beginPass(0);
+    effect->beginPass(kPassReferenceGeometry);
     drawReferenceGeometry(m.worldView, m.worldViewProj);
     effect->endPass();
     effect->end();

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gfx/ImageReaders.h"
+#include "gfx/formats/TextureReader.h"
 
 namespace fuzz {
 

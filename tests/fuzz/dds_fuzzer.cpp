@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "FuzzCheck.h"
-#include "gfx/ImageReaders.h"
+#include "gfx/formats/TextureReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     gfx::DecodedTexture t = gfx::decodeDds({data, size});

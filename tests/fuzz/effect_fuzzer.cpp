@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "gfx/EffectFile.h"
+#include "gfx/formats/EffectFile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "gfx/EffectFile.h"
+#include "gfx/formats/EffectFile.h"
 
 namespace {
 

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/MessageBox.h"
-#include "gfx/GlWindow.h"
+#include "gfx/MessageBox.h"
 #include "gfx/Render.h"
+#include "gfx/gl/ReadBackBuffer.h"
+#include "gfx/gl/SdlContextSource.h"
 
 namespace {
 

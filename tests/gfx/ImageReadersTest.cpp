@@ -15,7 +15,7 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
 
-#include "gfx/ImageReaders.h"
+#include "gfx/formats/TextureReader.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/MessageBox.h"
-#include "gfx/RecordingBackend.h"
+#include "gfx/MessageBox.h"
 #include "gfx/Render.h"
+#include "gfx/recording/RecordingBackend.h"
 
 namespace {
 

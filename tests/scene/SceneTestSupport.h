@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/MessageBox.h"
 #include "fluid/FluidTestSupport.h"
-#include "gfx/RecordingBackend.h"
+#include "gfx/MessageBox.h"
 #include "gfx/Render.h"
+#include "gfx/recording/RecordingBackend.h"
 
 namespace scene_testing {
 

@@ -3,8 +3,8 @@
 // Tests install a sink that records the messages instead of showing them.
 #pragma once
 
-// owner: the window the box belongs to (an SDL_Window*), or null. caption: null for the
-// platform's default caption.
+// owner: the window the box belongs to (the platform's window handle), or null. caption: null for
+// the platform's default caption.
 void showMessageBox(void* owner, const char* text, const char* caption);
 
 using MessageBoxSink = void (*)(void* owner, const char* text, const char* caption);

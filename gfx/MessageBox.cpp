@@ -1,9 +1,9 @@
-// Start-up message boxes through SDL, with a copy of every message on stderr.
-#include "app/MessageBox.h"
+// Start-up message boxes: the test sink, else a copy on stderr and the native box.
+#include "gfx/MessageBox.h"
 
 #include <cstdio>
 
-#include <SDL.h>
+#include "gfx/platform/NativeMessageBox.h"
 
 namespace {
 MessageBoxSink messageSink = nullptr;
@@ -20,8 +20,7 @@ void showMessageBox(void* owner, const char* text, const char* caption) {
     const char* body = text ? text : "";
     std::fprintf(stderr, "[%s] %s\n", title, body);
     std::fflush(stderr);
-    // Fails without a display; stderr then carries the message alone.
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, body, static_cast<SDL_Window*>(owner));
+    platform::showNativeMessageBox(owner, title, body);
 }
 
 void setMessageBoxSink(MessageBoxSink sink) {

@@ -1,4 +1,4 @@
-#include "gfx/FileBytes.h"
+#include "gfx/formats/FileBytes.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -69,6 +69,9 @@ struct EffectDescription {
     const EffectSource* findSource(std::string_view name) const;
     const EffectTechnique* findTechnique(std::string_view name) const;
     const EffectParameter* findParameter(std::string_view name) const;
+    // The parameter at address handle (a handle the effect gave out from findParameter), or
+    // null when handle is none of them.
+    const EffectParameter* parameterAt(const void* handle) const;
 };
 
 struct EffectReadResult {

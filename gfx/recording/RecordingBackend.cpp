@@ -1,12 +1,13 @@
 // Recording backend: logs every call in order; see RecordingBackend.h.
-#include "gfx/RecordingBackend.h"
+#include "gfx/recording/RecordingBackend.h"
 
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "gfx/EffectFile.h"
+#include "gfx/Primitives.h"
+#include "gfx/formats/EffectFile.h"
 
 namespace gfx {
 
@@ -34,7 +35,12 @@ std::string pointer(const void* p) {
 }
 
 std::string quoted(const char* s) {
-    return s ? "\"" + std::string(s) + "\"" : "null";
+    if (!s)
+        return "null";
+    std::string out = "\"";
+    out += s;
+    out += '"';
+    return out;
 }
 
 std::string floats(const float* f, int n) {
@@ -44,84 +50,60 @@ std::string floats(const float* f, int n) {
     return out + "]";
 }
 
-// Vertices a draw of count primitives of the given type reads.
-unsigned verticesFor(std::uint32_t type, unsigned count) {
-    switch (type) {
-        case 1:
-            return count;  // point list
-        case 2:
-            return count * 2;  // line list
-        case 3:
-            return count ? count + 1 : 0;  // line strip
-        case 4:
-            return count * 3;  // triangle list
-        case 5:                // triangle strip
-        case 6:
-            return count ? count + 2 : 0;  // triangle fan
-        default:
-            return 0;
-    }
-}
-
-bool validPrimitive(std::uint32_t type) {
-    return type >= 1 && type <= 6;
-}
-
 using Object = RecordingBackend::Object;
 
-struct RecTexture final : Texture, Object {
-    RecTexture(RecordingBackend& b, std::string n) : backend(b), name(std::move(n)) {}
-    void release() override {
-        backend.record("texture(" + quoted(name.c_str()) + ").release()");
+// A recorded object of one of the layer's interfaces. Its calls are recorded as
+// "<name>.<call>", and calls after its release are reported as misuse of "<kind>".
+template <class Interface>
+struct Recorded : Interface, Object {
+    Recorded(RecordingBackend& b, std::string n, std::string k)
+        : backend(b), name(std::move(n)), kind(std::move(k)) {}
+
+    RecordedCall& call(const std::string& text, Result result = kOk) {
         if (released)
-            return backend.noteMisuse("texture " + name + " released twice");
+            backend.noteMisuse(text + " on a released " + kind);
+        return backend.record(name + "." + text, result);
+    }
+    void release() override {
+        backend.record(name + ".release()");
+        if (released)
+            return backend.noteMisuse(kind + " released twice");
         released = true;
         backend.noteReleased();
     }
+
     RecordingBackend& backend;
     std::string name;
+    std::string kind;
 };
 
-struct RecDeclaration final : VertexDeclaration, Object {
-    RecDeclaration(RecordingBackend& b, int i) : backend(b), id(i) {}
-    void release() override {
-        backend.record(format("declaration%d.release()", id));
-        if (released)
-            return backend.noteMisuse("declaration released twice");
-        released = true;
-        backend.noteReleased();
-    }
-    RecordingBackend& backend;
+struct RecTexture final : Recorded<Texture> {
+    RecTexture(RecordingBackend& b, const std::string& f)
+        : Recorded(b, "texture(" + quoted(f.c_str()) + ")", "texture " + f), file(f) {}
+    std::string file;
+};
+
+struct RecDeclaration final : Recorded<VertexDeclaration> {
+    RecDeclaration(RecordingBackend& b, int i)
+        : Recorded(b, format("declaration%d", i), "declaration"), id(i) {}
     int id;
 };
 
-struct RecBuffer final : Buffer, Object {
-    RecBuffer(RecordingBackend& b, std::string t) : backend(b), text(std::move(t)) {}
+struct RecBuffer final : Recorded<Buffer> {
+    RecBuffer(RecordingBackend& b, std::string t)
+        : Recorded(b, "buffer", "buffer"), text(std::move(t)) {}
     const char* getBufferPointer() override {
         backend.record("buffer.getBufferPointer()");
         if (released)
             backend.noteMisuse("buffer used after release");
         return text.c_str();
     }
-    void release() override {
-        backend.record("buffer.release()");
-        if (released)
-            return backend.noteMisuse("buffer released twice");
-        released = true;
-        backend.noteReleased();
-    }
-    RecordingBackend& backend;
     std::string text;
 };
 
-struct RecDevice final : Device, Object {
-    explicit RecDevice(RecordingBackend& b) : backend(b) {}
+struct RecDevice final : Recorded<Device> {
+    explicit RecDevice(RecordingBackend& b) : Recorded(b, "device", "device") {}
 
-    RecordedCall& call(const std::string& text, Result result = kOk) {
-        if (released)
-            backend.noteMisuse(text + " on a released device");
-        return backend.record("device." + text, result);
-    }
     Result setRenderState(RenderState state, std::uint32_t value) override {
         call(format("setRenderState(%u, %u)", unsigned(state), unsigned(value)));
         return kOk;
@@ -146,11 +128,11 @@ struct RecDevice final : Device, Object {
         std::string list = "[";
         std::vector<std::uint8_t> bytes;
         bool terminated = false;
-        for (int i = 0; elements && i < 64; ++i) {
+        for (int i = 0; elements && i < kMaxVertexElements; ++i) {
             const VertexElement& e = elements[i];
             const auto* raw = reinterpret_cast<const std::uint8_t*>(&e);
             bytes.insert(bytes.end(), raw, raw + sizeof e);
-            if (e.stream == 0xFF) {
+            if (e.stream == kDeclEndStream) {
                 list += i ? ", end" : "end";
                 terminated = true;
                 break;
@@ -178,7 +160,7 @@ struct RecDevice final : Device, Object {
     }
     Result drawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, const void* vertices,
                            unsigned stride) override {
-        const bool ok = validPrimitive(type) && vertices && stride;
+        const bool ok = isValidPrimitive(type) && vertices && stride;
         RecordedCall& c =
             call(format("drawPrimitiveUP(%u, %u, %u)", unsigned(type), primitiveCount, stride),
                  ok ? kOk : kFail);
@@ -193,7 +175,7 @@ struct RecDevice final : Device, Object {
                                   IndexFormat indexFormat, const void* vertices,
                                   unsigned stride) override {
         const bool ok =
-            validPrimitive(type) && indexFormat == kIndex16 && indices && vertices && stride;
+            isValidPrimitive(type) && indexFormat == kIndex16 && indices && vertices && stride;
         RecordedCall& c =
             call(format("drawIndexedPrimitiveUP(%u, %u, %u, %u, %u, %u)", unsigned(type),
                         minVertexIndex, vertexCount, primitiveCount, unsigned(indexFormat), stride),
@@ -212,37 +194,20 @@ struct RecDevice final : Device, Object {
              ", " + pointer(dirtyRegion) + ")");
         return kOk;
     }
-    void release() override {
-        backend.record("device.release()");
-        if (released)
-            return backend.noteMisuse("device released twice");
-        released = true;
-        backend.noteReleased();
-    }
-
-    RecordingBackend& backend;
     int declarations = 0;
 };
 
-struct RecEffect final : Effect, Object {
-    RecEffect(RecordingBackend& b, EffectDescription d) : backend(b), description(std::move(d)) {}
+struct RecEffect final : Recorded<Effect> {
+    RecEffect(RecordingBackend& b, EffectDescription d)
+        : Recorded(b, "effect", "effect"), description(std::move(d)) {}
 
-    RecordedCall& call(const std::string& text, Result result = kOk) {
-        if (released)
-            backend.noteMisuse(text + " on a released effect");
-        return backend.record("effect." + text, result);
-    }
     const EffectParameter* parameter(Handle h, ParameterType type) const {
-        for (const auto& p : description.parameters)
-            if (&p == h)
-                return p.type == type ? &p : nullptr;
-        return nullptr;
+        const EffectParameter* p = description.parameterAt(h);
+        return p && p->type == type ? p : nullptr;
     }
     std::string nameOf(Handle h) const {
-        for (const auto& p : description.parameters)
-            if (&p == h)
-                return p.name;
-        return pointer(h);
+        const EffectParameter* p = description.parameterAt(h);
+        return p ? p->name : pointer(h);
     }
 
     Handle getParameterByName(Handle parent, const char* name) override {
@@ -275,11 +240,11 @@ struct RecEffect final : Effect, Object {
     Result setTexture(Handle h, Texture* texture) override {
         auto* t = dynamic_cast<RecTexture*>(texture);
         const bool ok = parameter(h, ParameterType::kTexture) != nullptr;
-        call("setTexture(" + nameOf(h) + ", " + (t ? quoted(t->name.c_str()) : pointer(texture)) +
+        call("setTexture(" + nameOf(h) + ", " + (t ? quoted(t->file.c_str()) : pointer(texture)) +
                  ")",
              ok ? kOk : kFail);
         if (t && t->released)
-            backend.noteMisuse("released texture " + t->name + " set on the effect");
+            backend.noteMisuse("released texture " + t->file + " set on the effect");
         return ok ? kOk : kFail;
     }
     Result setTechnique(const char* name) override {
@@ -323,29 +288,15 @@ struct RecEffect final : Effect, Object {
         begun = inPass = false;
         return ok ? kOk : kFail;
     }
-    void release() override {
-        backend.record("effect.release()");
-        if (released)
-            return backend.noteMisuse("effect released twice");
-        released = true;
-        backend.noteReleased();
-    }
-
-    RecordingBackend& backend;
     EffectDescription description;
     const EffectTechnique* technique = nullptr;
     bool begun = false;
     bool inPass = false;
 };
 
-struct RecGraphicsObject final : GraphicsObject, Object {
-    explicit RecGraphicsObject(RecordingBackend& b) : backend(b) {}
+struct RecGraphicsObject final : Recorded<GraphicsObject> {
+    explicit RecGraphicsObject(RecordingBackend& b) : Recorded(b, "graphics", "graphics object") {}
 
-    RecordedCall& call(const std::string& text, Result result = kOk) {
-        if (released)
-            backend.noteMisuse(text + " on a released graphics object");
-        return backend.record("graphics." + text, result);
-    }
     Result getDeviceCaps(unsigned adapter, DeviceType type, Caps* caps) override {
         call(format("getDeviceCaps(%u, %u)", adapter, unsigned(type)));
         if (caps)
@@ -365,15 +316,6 @@ struct RecGraphicsObject final : GraphicsObject, Object {
     Result createDevice(unsigned adapter, DeviceType type, WindowHandle focusWindow,
                         std::uint32_t behaviorFlags, PresentParameters* p,
                         Device** device) override;
-    void release() override {
-        backend.record("graphics.release()");
-        if (released)
-            return backend.noteMisuse("graphics object released twice");
-        released = true;
-        backend.noteReleased();
-    }
-
-    RecordingBackend& backend;
 };
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Effect file reader; the format is described in EffectFile.h.
-#include "gfx/EffectFile.h"
+#include "gfx/formats/EffectFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
 
-#include "gfx/FileBytes.h"
+#include "gfx/formats/FileBytes.h"
 
 namespace gfx {
 
@@ -74,6 +74,13 @@ const EffectTechnique* EffectDescription::findTechnique(std::string_view name) c
 const EffectParameter* EffectDescription::findParameter(std::string_view name) const {
     for (const auto& p : parameters)
         if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+const EffectParameter* EffectDescription::parameterAt(const void* handle) const {
+    for (const auto& p : parameters)
+        if (&p == handle)
             return &p;
     return nullptr;
 }

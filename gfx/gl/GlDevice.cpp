@@ -1,0 +1,354 @@
+// The OpenGL device; see GlDevice.h.
+#include "gfx/gl/GlDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gfx/Primitives.h"
+#include "gfx/gl/ReadBackBuffer.h"
+
+namespace gfx::gl {
+
+DeviceChild::DeviceChild(GlDevice* device) : device_(device) {
+    device_->ref();
+}
+DeviceChild::~DeviceChild() {
+    device_->unref();
+}
+
+GlDeclaration::GlDeclaration(GlDevice* device, std::vector<Attribute> a)
+    : DeviceChild(device), attributes(std::move(a)) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, device->indexBuffer());
+    for (const auto& attribute : attributes)
+        glEnableVertexAttribArray(attribute.location);
+}
+GlDeclaration::~GlDeclaration() {
+    glDeleteVertexArrays(1, &vao);
+}
+
+bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
+    width_ = p.backBufferWidth;
+    height_ = p.backBufferHeight;
+    if (width_ == 0 || height_ == 0) {
+        int w = 0, h = 0;
+        context_->drawableSize(w, h);
+        width_ = static_cast<std::uint32_t>(std::max(w, 1));
+        height_ = static_cast<std::uint32_t>(std::max(h, 1));
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (width_ > std::uint32_t(maxSize) || height_ > std::uint32_t(maxSize))
+        return false;
+
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glGenRenderbuffers(1, &colorBuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(width_), GLsizei(height_));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+    if (depthFormat) {
+        glGenRenderbuffers(1, &depthBuffer_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+        glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, GLsizei(width_), GLsizei(height_));
+        glFramebufferRenderbuffer(
+            GL_FRAMEBUFFER,
+            depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+            GL_RENDERBUFFER, depthBuffer_);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return false;
+
+    glGenBuffers(1, &vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glGenVertexArrays(1, &emptyVao_);
+    glBindVertexArray(emptyVao_);
+
+    // The initial state of a device: depth test on when it has a depth buffer, depth writes on,
+    // less-or-equal, counter-clockwise faces culled, no blending (one, zero, add).
+    glViewport(0, 0, GLsizei(width_), GLsizei(height_));
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    if (depthFormat)
+        glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glBlendEquation(GL_FUNC_ADD);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    return true;
+}
+
+Result GlDevice::setRenderState(RenderState state, std::uint32_t value) {
+    switch (state) {
+        case kZEnable:
+            if (value)
+                glEnable(GL_DEPTH_TEST);
+            else
+                glDisable(GL_DEPTH_TEST);
+            return kOk;
+        case kZWriteEnable:
+            depthWrite_ = value != 0;
+            glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+            return kOk;
+        case kSrcBlend:
+            srcBlend_ = value;
+            glBlendFunc(glBlendFactor(srcBlend_), glBlendFactor(destBlend_));
+            return kOk;
+        case kDestBlend:
+            destBlend_ = value;
+            glBlendFunc(glBlendFactor(srcBlend_), glBlendFactor(destBlend_));
+            return kOk;
+        case kCullMode:
+            // Clockwise in the y-down screen of the original convention is counter-clockwise in
+            // OpenGL's y-up window, hence the swap.
+            cullMode_ = value;
+            if (value == kCullCw || value == kCullCcw) {
+                glEnable(GL_CULL_FACE);
+                glFrontFace(value == kCullCcw ? GL_CCW : GL_CW);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
+            return kOk;
+        case kAlphaBlendEnable:
+            if (value)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            return kOk;
+        case kLighting:
+            return kOk;
+        case kPointSpriteEnable:
+            pointSprite_ = value != 0;
+            return kOk;
+        case kBlendOp:
+            glBlendEquation(glBlendOp(value));
+            return kOk;
+        case kAntialiasedLineEnable:
+            if (value)
+                glEnable(GL_LINE_SMOOTH);
+            else
+                glDisable(GL_LINE_SMOOTH);
+            return kOk;
+    }
+    return kFail;
+}
+
+Result GlDevice::beginScene() {
+    if (inScene_)
+        return kFail;
+    inScene_ = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    return kOk;
+}
+
+Result GlDevice::endScene() {
+    if (!inScene_)
+        return kFail;
+    inScene_ = false;
+    return kOk;
+}
+
+Result GlDevice::clear(std::uint32_t rectCount, const void* rects, std::uint32_t flags,
+                       std::uint32_t color, float z, std::uint32_t stencil) {
+    GLbitfield mask = 0;
+    if (flags & kClearTarget)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if (flags & kClearZBuffer)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if (flags & kClearStencil)
+        mask |= GL_STENCIL_BUFFER_BIT;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                 float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+    glClearDepth(z);
+    glClearStencil(GLint(stencil));
+    // A clear ignores the depth-write state.
+    glDepthMask(GL_TRUE);
+    if (rectCount == 0 || !rects) {
+        glClear(mask);
+    } else {
+        // Rectangles: left, top, right, bottom, 32-bit each, y down.
+        const auto* r = static_cast<const std::int32_t*>(rects);
+        glEnable(GL_SCISSOR_TEST);
+        for (std::uint32_t i = 0; i < rectCount; ++i, r += 4) {
+            const std::int32_t left = std::max(r[0], 0), top = std::max(r[1], 0);
+            const std::int32_t right = std::min<std::int32_t>(r[2], std::int32_t(width_)),
+                               bottom = std::min<std::int32_t>(r[3], std::int32_t(height_));
+            if (right <= left || bottom <= top)
+                continue;
+            glScissor(left, std::int32_t(height_) - bottom, right - left, bottom - top);
+            glClear(mask);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glDepthMask(depthWrite_ ? GL_TRUE : GL_FALSE);
+    return kOk;
+}
+
+Result GlDevice::createVertexDeclaration(const VertexElement* elements,
+                                         VertexDeclaration** declaration) {
+    if (!elements || !declaration)
+        return kFail;
+    *declaration = nullptr;
+    std::vector<Attribute> attributes;
+    for (int i = 0;; ++i) {
+        if (i == kMaxVertexElements)
+            return kFail;  // no end marker
+        const VertexElement& e = elements[i];
+        if (e.stream == kDeclEndStream)
+            break;
+        if (e.stream != 0)
+            return kFail;  // draws from memory have one stream
+        Attribute a;
+        if (!glAttribute(e, a))
+            return kFail;
+        for (const auto& other : attributes)
+            if (other.location == a.location)
+                return kFail;
+        attributes.push_back(a);
+    }
+    *declaration = new GlDeclaration(this, std::move(attributes));
+    glBindVertexArray(declaration_ ? declaration_->vao : emptyVao_);
+    return kOk;
+}
+
+Result GlDevice::setVertexDeclaration(VertexDeclaration* declaration) {
+    declaration_ = dynamic_cast<GlDeclaration*>(declaration);
+    glBindVertexArray(declaration_ ? declaration_->vao : emptyVao_);
+    return declaration_ || !declaration ? kOk : kFail;
+}
+
+// Uploads the vertices, points the declaration's attributes at them and sends the uniforms the
+// backend owns. False when nothing can be drawn.
+bool GlDevice::prepareDraw(const void* vertices, std::size_t bytes, unsigned stride) {
+    if (!declaration_ || !activePass_ || !vertices || stride == 0)
+        return false;
+    for (const auto& a : declaration_->attributes) {
+        if (a.offset + attributeBytes(a) > stride)
+            return false;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    if (bytes > vertexCapacity_)
+        vertexCapacity_ = std::max(bytes, vertexCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCapacity_), nullptr,
+                 GL_STREAM_DRAW);  // fresh storage, no stall
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices);
+    for (const auto& a : declaration_->attributes)
+        glVertexAttribPointer(a.location, a.size, a.type, a.normalized, GLsizei(stride),
+                              reinterpret_cast<const void*>(std::uintptr_t(a.offset)));
+    const int sprite = pointSprite_ ? 1 : 0;
+    if (activePass_->pointSpriteLocation >= 0 && activePass_->pointSpriteSent != sprite) {
+        glUniform1i(activePass_->pointSpriteLocation, sprite);
+        activePass_->pointSpriteSent = sprite;
+    }
+    return true;
+}
+
+Result GlDevice::drawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, const void* vertices,
+                                 unsigned stride) {
+    if (!isValidPrimitive(type))
+        return kFail;
+    const unsigned count = verticesFor(type, primitiveCount);
+    if (count == 0)
+        return kOk;
+    if (!prepareDraw(vertices, std::size_t(count) * stride, stride))
+        return kFail;
+    glDrawArrays(glPrimitive(type), 0, GLsizei(count));
+    return kOk;
+}
+
+Result GlDevice::drawIndexedPrimitiveUP(PrimitiveType type, unsigned minVertexIndex,
+                                        unsigned vertexCount, unsigned primitiveCount,
+                                        const void* indices, IndexFormat indexFormat,
+                                        const void* vertices, unsigned stride) {
+    if (!isValidPrimitive(type) || indexFormat != kIndex16 || !indices)
+        return kFail;
+    const unsigned count = verticesFor(type, primitiveCount);
+    if (count == 0)
+        return kOk;
+    // Every index must name one of the vertices the caller said it passes.
+    const auto* index = static_cast<const std::uint16_t*>(indices);
+    const std::uint64_t end = std::uint64_t(minVertexIndex) + vertexCount;
+    for (unsigned i = 0; i < count; ++i)
+        if (index[i] < minVertexIndex || index[i] >= end)
+            return kFail;
+    if (!prepareDraw(vertices, std::size_t(end) * stride, stride))
+        return kFail;
+    const std::size_t indexBytes = std::size_t(count) * 2;
+    if (indexBytes > indexCapacity_)
+        indexCapacity_ = std::max(indexBytes, indexCapacity_ * 2);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexBytes), indices);
+    glDrawElements(glPrimitive(type), GLsizei(count), GL_UNSIGNED_SHORT, nullptr);
+    return kOk;
+}
+
+Result GlDevice::present(const void*, const void*, WindowHandle window, const void*) {
+    const WindowHandle target = window ? window : context_->window();
+    if (target != context_->window())
+        return kFail;
+    int w = 0, h = 0;
+    context_->drawableSize(w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(
+        0, 0, GLint(width_), GLint(height_), 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+        (std::uint32_t(w) == width_ && std::uint32_t(h) == height_) ? GL_NEAREST : GL_LINEAR);
+    if (pacer_)
+        pacer_->wait();
+    context_->swap();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    return kOk;
+}
+
+bool GlDevice::readBack(std::vector<std::uint8_t>& rgba, unsigned& width, unsigned& height) {
+    width = width_;
+    height = height_;
+    rgba.assign(std::size_t(width_) * height_ * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    // OpenGL's rows run bottom to top.
+    const std::size_t row = std::size_t(width_) * 4;
+    std::vector<std::uint8_t> swap(row);
+    for (std::uint32_t y = 0; y < height_ / 2; ++y) {
+        std::uint8_t* a = rgba.data() + y * row;
+        std::uint8_t* b = rgba.data() + (height_ - 1 - y) * row;
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+    return true;
+}
+
+void GlDevice::destroy() {
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteBuffers(1, &vertexBuffer_);
+    glDeleteBuffers(1, &indexBuffer_);
+    glDeleteRenderbuffers(1, &colorBuffer_);
+    if (depthBuffer_)
+        glDeleteRenderbuffers(1, &depthBuffer_);
+    glDeleteFramebuffers(1, &framebuffer_);
+    context_.reset();
+    delete this;
+}
+
+}  // namespace gfx::gl
+
+namespace gfx {
+
+bool readBackBuffer(Device* device, std::vector<std::uint8_t>& rgba, unsigned& width,
+                    unsigned& height) {
+    auto* gl = dynamic_cast<gl::GlDevice*>(device);
+    return gl && gl->readBack(rgba, width, height);
+}
+
+}  // namespace gfx
