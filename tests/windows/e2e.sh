@@ -2,7 +2,8 @@
 # End-to-end test of a Windows program under wine, on a private Xvfb display with Mesa:
 #   e2e.sh PROGRAM.exe PROBE.exe run              the centred window found by its class, the
 #                                                 particles and the grid drawn, C and Space
-#                                                 change the picture, a close request ends the
+#                                                 change the picture, a larger window shows the
+#                                                 picture on all of it, a close request ends the
 #                                                 program with exit code 0
 #   e2e.sh PROGRAM.exe PROBE.exe missing-texture  started where the textures are not: their
 #                                                 message box (caption and text read back), the
@@ -134,6 +135,16 @@ run)
   echo "after Space: most white $most_white"
   [ "$most_white" -gt $(($(value white "$before") + 1000)) ] ||
     fail "Space did not bring the obstacle"
+
+  # A larger window: the 640 x 480 picture fills the whole client area.
+  resized="$(probe resize sampleClass 960 720)" || fail "no window to resize"
+  read -r rx ry rw rh <<<"$(value client "$resized")"
+  [ "$rw $rh" = "960 720" ] || fail "client area $rw x $rh after resizing to 960 x 720"
+  sleep 1
+  large="$(capture_counts "$rx" "$ry" "$rw" "$rh")"
+  echo "at 960 x 720: $large"
+  [ "$(value orange "$large")" -gt $(($(value orange "$before") * 3 / 2)) ] ||
+    fail "the picture does not fill the larger window"
 
   probe close sampleClass >/dev/null || fail "no window to close"
   wait_exit "$program_pid" 30

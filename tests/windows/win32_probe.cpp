@@ -8,6 +8,8 @@
 //   fluid_win32_probe message-box SECONDS    waits for a message box; prints "caption TEXT",
 //                                           "text TEXT" and "program-window none|hidden|visible"
 //                                           (the window of class sampleClass), then presses OK
+//   fluid_win32_probe resize CLASS W H       gives the window of CLASS a W x H client area, as a
+//                                           user dragging its border would; prints "client X Y W H"
 //   fluid_win32_probe close CLASS            sends the window of CLASS a close request
 //
 // Exit status 0 on success, 1 when nothing was found in time, 2 for bad arguments.
@@ -106,6 +108,22 @@ int probeMessageBox(double seconds) {
     return 0;
 }
 
+int probeResize(const std::wstring& className, int width, int height) {
+    const HWND window = FindWindowW(className.c_str(), nullptr);
+    if (!window)
+        return 1;
+    RECT frame{0, 0, width, height};
+    AdjustWindowRect(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+    return 0;
+}
+
 int probeClose(const std::wstring& className) {
     const HWND window = FindWindowW(className.c_str(), nullptr);
     if (!window)
@@ -122,6 +140,8 @@ int main(int argc, char** argv) {
         return probeWindow(widen(argv[2]), std::atof(argv[3]));
     if (command == "message-box" && argc == 3)
         return probeMessageBox(std::atof(argv[2]));
+    if (command == "resize" && argc == 5)
+        return probeResize(widen(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     if (command == "close" && argc == 3)
         return probeClose(widen(argv[2]));
     std::fprintf(stderr,
