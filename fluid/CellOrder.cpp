@@ -2,46 +2,23 @@
 
 #include <cstring>
 
-#include "math/AlignedAlloc.h"
-
-namespace {
-// Rounds a byte count up to whole 64-byte lines so every array starts on its own line.
-std::size_t lines(std::size_t bytes) {
-    return (bytes + 63) & ~std::size_t{63};
-}
-}  // namespace
-
-CellOrder::~CellOrder() {
-    alignedFree(block_);
-    block_ = nullptr;
-}
-
 bool CellOrder::init(std::uint32_t cellCount, std::uint32_t maxParticles) {
     // Slot numbers and counts are kept in 16 bits each.
     if (maxParticles > 0xFFFF)
         return false;
     const std::size_t words = (cellCount + 63) / 64;
-    const std::size_t bytes =
-        2 * lines(maxParticles * sizeof(std::uint32_t)) + lines(cellCount * sizeof(std::uint32_t)) +
-        lines(words * sizeof(std::uint64_t)) + lines(maxParticles * sizeof(std::uint32_t));
-    // One block, 64-byte aligned within the 16-byte aligned allocation.
-    void* memory = alignedAlloc(bytes + 64);
-    if (!memory)
+    using L = LineBlock;
+    const std::size_t bytes = 2 * L::lines(maxParticles * sizeof(std::uint32_t)) +
+                              L::lines(cellCount * sizeof(std::uint32_t)) +
+                              L::lines(words * sizeof(std::uint64_t)) +
+                              L::lines(maxParticles * sizeof(std::uint32_t));
+    if (!block_.allocate(bytes))
         return false;
-    std::memset(memory, 0, bytes + 64);
-    block_ = memory;
-    auto* at = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(memory) + 63) &
-                                                ~std::uintptr_t{63});
-    auto take = [&at](std::size_t size) {
-        void* p = at;
-        at += lines(size);
-        return p;
-    };
-    slotParticle = static_cast<std::uint32_t*>(take(maxParticles * sizeof(std::uint32_t)));
-    particleSlot = static_cast<std::uint32_t*>(take(maxParticles * sizeof(std::uint32_t)));
-    cellRun = static_cast<std::uint32_t*>(take(cellCount * sizeof(std::uint32_t)));
-    occupancy = static_cast<std::uint64_t*>(take(words * sizeof(std::uint64_t)));
-    occupiedCells = static_cast<std::uint32_t*>(take(maxParticles * sizeof(std::uint32_t)));
+    slotParticle = block_.take<std::uint32_t>(maxParticles);
+    particleSlot = block_.take<std::uint32_t>(maxParticles);
+    cellRun = block_.take<std::uint32_t>(cellCount);
+    occupancy = block_.take<std::uint64_t>(words);
+    occupiedCells = block_.take<std::uint32_t>(maxParticles);
     wordCount_ = static_cast<std::uint32_t>(words);
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include "fluid/HashCell.h"
 #include "fluid/Particle.h"
+#include "math/LineBlock.h"
 
 // Integer coordinates of a grid cell.
 struct CellCoord {
@@ -19,7 +20,6 @@ struct CellCoord {
 class CellOrder {
 public:
     CellOrder() = default;
-    ~CellOrder();
     CellOrder(const CellOrder&) = delete;
     CellOrder& operator=(const CellOrder&) = delete;
 
@@ -63,5 +63,5 @@ private:
     std::uint64_t* occupancy = nullptr;      // one bit per cell
     std::uint32_t* occupiedCells = nullptr;  // cells holding particles, ascending
     std::uint32_t occupiedCount_ = 0;
-    void* block_ = nullptr;
+    LineBlock block_;
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "fluid/CellOrder.h"
+#include "math/LineBlock.h"
 
 class ForceWorkspace {
 public:
@@ -17,7 +18,6 @@ public:
     static constexpr std::uint32_t kPadding = 4;
 
     ForceWorkspace() = default;
-    ~ForceWorkspace();
     ForceWorkspace(const ForceWorkspace&) = delete;
     ForceWorkspace& operator=(const ForceWorkspace&) = delete;
 
@@ -54,5 +54,5 @@ public:
     std::uint32_t* scratchList[2] = {nullptr, nullptr};
 
 private:
-    void* block_ = nullptr;
+    LineBlock block_;
 };

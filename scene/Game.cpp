@@ -19,13 +19,6 @@ constexpr const char* kTextureFailed = "テクスチャがロードできませ�
 constexpr const char* kFluidStorageFailed = "パーティクル用のメモリを確保できませんでした.";
 constexpr std::uint32_t kClearColor = 0xFF404040u;
 
-// Effect parameters are looked up by name where they are set; handles are not kept.
-void setMatrix(gfx::Effect* effect, const char* name, const gfx::Matrix& value) {
-    effect->setMatrix(effect->getParameterByName(nullptr, name), &value);
-}
-void setTexture(gfx::Effect* effect, gfx::Texture* texture) {
-    effect->setTexture(effect->getParameterByName(nullptr, "Texture"), texture);
-}
 template <class T>
 void releaseAndClear(T*& object) {
     if (object) {
@@ -75,24 +68,24 @@ bool Game::update() {
     chooseColorModeFromKeys();
 
     const FrameMatrices m = computeFrameMatrices(cameraPitch, cameraYaw, cameraDistance);
-    setMatrix(effect, "matWorldViewProj", m.worldViewProj);
-    setMatrix(effect, "matWorldView", m.worldView);
-    setMatrix(effect, "matProj", m.projection);
+    setEffectMatrix(effect, "matWorldViewProj", m.worldViewProj);
+    setEffectMatrix(effect, "matWorldView", m.worldView);
+    setEffectMatrix(effect, "matProj", m.projection);
     const gfx::Vector4 eyePosition{0.0f, 0.0f, cameraDistance, 1.0f};
-    effect->setVector(effect->getParameterByName(nullptr, "eyePosition"), &eyePosition);
+    setEffectVector(effect, "eyePosition", eyePosition);
 
     effect->setTechnique(kStandardTechnique);
     unsigned passCount = 0;
     effect->begin(&passCount, gfx::kEffectDoNotSaveState);
 
-    setTexture(effect, particleTexture);
+    setEffectTexture(effect, particleTexture);
     effect->beginPass(colorMode == kColorDensityGrey ? kPassParticlesDensityGrey : kPassParticles);
     fluid.step();
     fluid.draw();
     effect->endPass();
 
     if (obstacle.active) {
-        setTexture(effect, obstacleTexture);
+        setEffectTexture(effect, obstacleTexture);
         effect->beginPass(kPassObstacle);
         drawObstacleSprite();
         effect->endPass();

@@ -2,6 +2,7 @@
 
 #include "fluid/StepControls.h"
 #include "gfx/Render.h"
+#include "scene/StandardTechnique.h"
 
 namespace {
 constexpr std::uint32_t kRed = 0xFFFF4040u;
@@ -86,7 +87,7 @@ void drawReferenceGeometry(const gfx::Matrix& worldView, const gfx::Matrix& worl
     gfx::Matrix boxMatrix;
     gfx::matrixTranslation(&translation, kSceneUnitsPerMetre * containerOffset.x, 0.0f, 0.0f);
     gfx::matrixMultiply(&boxMatrix, &translation, &worldViewProj);
-    effect->setMatrix(effect->getParameterByName(nullptr, "matWorldViewProj"), &boxMatrix);
+    setEffectMatrix(effect, "matWorldViewProj", boxMatrix);
     effect->commitChanges();
 
     // The eye looks along view space's -z, so a face whose normal has a positive z faces it.

@@ -6,19 +6,17 @@
 namespace gfx::gl {
 
 void FramePacer::wait() {
+    const Clock::time_point due = dueTime(Clock::now());
     Clock::time_point now = Clock::now();
-    if (started_ && now < deadline_) {
+    if (now < due) {
         // Sleep in whole milliseconds, leaving the last one to a short spin.
-        const auto remaining =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - now);
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
         if (remaining > std::chrono::milliseconds(1))
             std::this_thread::sleep_for(remaining - std::chrono::milliseconds(1));
-        while ((now = Clock::now()) < deadline_) {
+        while ((now = Clock::now()) < due) {
         }
     }
-    // Deadlines advance by whole periods from the first frame, so they do not drift.
-    deadline_ = (started_ && now < deadline_ + period_) ? deadline_ + period_ : now + period_;
-    started_ = true;
+    frameShown(now);
 }
 
 }  // namespace gfx::gl

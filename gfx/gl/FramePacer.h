@@ -14,9 +14,23 @@ public:
     explicit FramePacer(Clock::duration period) : period_(period) {}
 
     // Waits until the current frame is due: sleeps to the last millisecond, then spins for
-    // accuracy. The next frame is due one period later; a frame that came late starts the count
-    // anew rather than letting the following frames hurry. The first frame does not wait.
+    // accuracy, and records the moment it is shown.
     void wait();
+
+    // The schedule alone, apart from the clock, so that it can be checked with made-up times.
+    // When a frame ready at `ready` is due: at once for the first frame or a late one, else at
+    // the deadline.
+    Clock::time_point dueTime(Clock::time_point ready) const {
+        return started_ && ready < deadline_ ? deadline_ : ready;
+    }
+    // Records that a frame was shown at `shown`. The next frame is due one period after this
+    // one's deadline, so deadlines advance by whole periods and do not drift; a frame that came
+    // later than that starts the count anew rather than letting the following frames hurry.
+    void frameShown(Clock::time_point shown) {
+        deadline_ =
+            (started_ && shown < deadline_ + period_) ? deadline_ + period_ : shown + period_;
+        started_ = true;
+    }
 
 private:
     Clock::duration period_;
