@@ -10,6 +10,36 @@
 #define FLUID_FORCE_THREAD 1
 #endif
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+namespace {
+// Sleeps while the counter still holds old, and wakes its one waiter. std::atomic's own wait
+// is the futex on Linux; the C++ runtime of gcc 12 for Windows has none and builds the wait from
+// a mutex and a condition variable, which was seen to miss a wake-up (both threads then wait
+// for good). Windows has its own address wait with the futex's guarantee.
+void waitWhileEqual(std::atomic<std::uint32_t>& counter, std::uint32_t old) {
+#ifdef _WIN32
+    while (counter.load(std::memory_order_acquire) == old)
+        WaitOnAddress(&counter, &old, sizeof old, INFINITE);
+#else
+    counter.wait(old, std::memory_order_acquire);
+#endif
+}
+
+void wakeWaiter(std::atomic<std::uint32_t>& counter) {
+#ifdef _WIN32
+    WakeByAddressSingle(&counter);
+#else
+    counter.notify_one();
+#endif
+}
+}  // namespace
+
 void ForceWorker::start() {
     if (!FLUID_FORCE_THREAD || running())
         return;
@@ -29,7 +59,7 @@ void ForceWorker::stop() {
         return;
     stopping_ = true;
     posted_.fetch_add(1, std::memory_order_release);
-    posted_.notify_one();
+    wakeWaiter(posted_);
     thread_.join();
 }
 
@@ -42,23 +72,23 @@ void ForceWorker::runSplit(Job job, void* context) {
     job_ = job;
     context_ = context;
     const std::uint32_t ticket = posted_.fetch_add(1, std::memory_order_release) + 1;
-    posted_.notify_one();
+    wakeWaiter(posted_);
     job(context, 0);
     for (std::uint32_t done = finished_.load(std::memory_order_acquire); done != ticket;
          done = finished_.load(std::memory_order_acquire)) {
-        finished_.wait(done, std::memory_order_acquire);
+        waitWhileEqual(finished_, done);
     }
 }
 
 void ForceWorker::loop() {
     std::uint32_t seen = 0;
     for (;;) {
-        posted_.wait(seen, std::memory_order_acquire);
+        waitWhileEqual(posted_, seen);
         seen = posted_.load(std::memory_order_acquire);
         if (stopping_)
             return;
         job_(context_, 1);
         finished_.store(seen, std::memory_order_release);
-        finished_.notify_one();
+        wakeWaiter(finished_);
     }
 }

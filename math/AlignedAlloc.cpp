@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <new>
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 
 namespace {
 std::uint64_t allocationCount = 0;
@@ -13,14 +16,23 @@ void* alignedAlloc(std::size_t size) {
     if (size > SIZE_MAX - 15)
         return nullptr;
     std::size_t rounded = (size + 15) & ~std::size_t{15};
+#ifdef _WIN32
+    // The Windows C runtime has no aligned_alloc; its aligned pair is _aligned_malloc/_free.
+    void* p = _aligned_malloc(rounded, 16);
+#else
     void* p = std::aligned_alloc(16, rounded);
+#endif
     if (p)
         ++allocationCount;
     return p;
 }
 
 void alignedFree(void* p) {
+#ifdef _WIN32
+    _aligned_free(p);
+#else
     std::free(p);
+#endif
 }
 
 std::uint64_t alignedAllocCount() {

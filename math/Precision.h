@@ -8,6 +8,8 @@
 
 #include <emmintrin.h>
 
+#include "math/SineCosine.h"
+
 // pow in double precision, rounded to float.
 inline float powRounded(float x, double e) {
     return static_cast<float>(std::pow(static_cast<double>(x), e));
@@ -17,11 +19,12 @@ inline float powRounded(float x, double e) {
 inline constexpr double kOneThirdSingle = static_cast<double>(1.0f / 3.0f);
 
 // sin and cos of a float argument in double precision, rounded to float before further use.
+// The program's own routines, not the C library's, which differ between systems.
 inline float sinRounded(float a) {
-    return static_cast<float>(std::sin(static_cast<double>(a)));
+    return static_cast<float>(sinOfFloat(a));
 }
 inline float cosRounded(float a) {
-    return static_cast<float>(std::cos(static_cast<double>(a)));
+    return static_cast<float>(cosOfFloat(a));
 }
 
 // Float to 32-bit integer, truncating toward zero. Values out of range (and NaN) give INT32_MIN,

@@ -7,6 +7,10 @@
 // frame and after the last. Bad arguments or script lines: one line on stderr, exit status 2.
 #include <cstdio>
 #include <cstring>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -79,6 +83,10 @@ int main(int argc, char** argv) {
     if (!harness::startSimulation())
         return usageError("cannot allocate the particle storage");
 
+#ifdef _WIN32
+    // The same bytes on every system: no carriage return before each line feed.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     harness::TraceWriter out(stdout);
     out.record(0);
     for (std::uint64_t f = 0; f < frames; ++f) {

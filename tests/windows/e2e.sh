@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# End-to-end test of a Windows program under wine, on a private Xvfb display with Mesa:
+#   e2e.sh PROGRAM.exe PROBE.exe run              the centred window found by its class, the
+#                                                 particles and the grid drawn, C and Space
+#                                                 change the picture, a larger window shows the
+#                                                 picture on all of it, a close request ends the
+#                                                 program with exit code 0
+#   e2e.sh PROGRAM.exe PROBE.exe missing-texture  started where the textures are not: their
+#                                                 message box (caption and text read back), the
+#                                                 window never shown, exit code 0
+# The wine prefix is private to the test (made anew, removed at the end).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+program="$(realpath "$1")" probe="$(realpath "$2")" case="$3"
+wine_run="$here/../../cmake/wine-run.sh"
+scratch="$(mktemp -d)"
+export FLUID_WINEPREFIX="$scratch/prefix"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+display=""
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  WINEPREFIX="$FLUID_WINEPREFIX" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+for n in $(seq 70 130); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+  xvfb_pid=""
+done
+[ -n "$display" ] || fail "no Xvfb display could be started"
+export DISPLAY="$display"
+# The prefix is made before the program starts, so that the program's time limits below do not
+# include it.
+"$wine_run" cmd /c exit >/dev/null 2>&1 || true
+
+probe() { "$wine_run" "$probe" "$@" | tr -d '\r'; }
+value() { sed -n "s/^$1 //p" <<<"$2"; }
+
+# Counts of the scene's colours in a capture of the client area (x y w h), as "name count" lines.
+capture_counts() {
+  import -window root -crop "$3x$4+$1+$2" +repage -depth 8 ppm:"$scratch/shot.ppm"
+  # FLUID_E2E_SHOTS=DIR keeps every capture there, for a look after a failure.
+  if [ -n "${FLUID_E2E_SHOTS:-}" ]; then
+    mkdir -p "$FLUID_E2E_SHOTS"
+    cp "$scratch/shot.ppm" "$FLUID_E2E_SHOTS/shot-$(date +%s%N).ppm"
+  fi
+  python3 - "$scratch/shot.ppm" <<'PY'
+import sys
+import re
+data = open(sys.argv[1], 'rb').read()
+header = re.match(rb'P6\s+(\d+)\s+(\d+)\s+255\s', data)  # binary RGB, one byte a colour
+width, height, pixels = int(header.group(1)), int(header.group(2)), data[header.end():]
+blue = orange = white = 0
+for i in range(0, width * height * 3, 3):
+    r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
+    if b >= 150 and r <= 110 and b >= g + 40 and g >= r + 25:
+        blue += 1  # the particles' shades of blue
+    if r >= 150 and r >= g + 60 and b <= 100 and g >= 40:
+        orange += 1  # the floor grid
+    if r >= 100 and g + 5 >= r and b >= g and b - r <= 60 and g + 40 >= b:
+        white += 1  # the obstacle's white sphere
+print("blue", blue)
+print("orange", orange)
+print("white", white)
+PY
+}
+
+wait_exit() {  # pid seconds -> sets exit_code
+  local end=$((SECONDS + $2))
+  while kill -0 "$1" 2>/dev/null; do
+    [ $SECONDS -ge $end ] && fail "the program did not end within $2 s"
+    sleep 0.2
+  done
+  set +e
+  wait "$1"
+  exit_code=$?
+  set -e
+  program_pid=""
+}
+
+case "$case" in
+run)
+  # Started from its own folder, which holds the assets.
+  (cd "$(dirname "$program")" && exec "$wine_run" "$program") &
+  program_pid=$!
+  info="$(probe window sampleClass 60)" || fail "no visible window of class sampleClass"
+  echo "$info"
+  read -r cx cy cw ch <<<"$(value client "$info")"
+  [ "$cw $ch" = "640 480" ] || fail "client area $cw x $ch, not 640 x 480"
+  [ "$(value frame "$info")" = "$(value expected-frame "$info")" ] ||
+    fail "the window is not centred: frame $(value frame "$info")"
+  [ "$(value title "$info")" = "SPH法による流体シミュレーション" ] ||
+    fail "title '$(value title "$info")'"
+
+  sleep 4  # the block falls into the box
+  before="$(capture_counts "$cx" "$cy" "$cw" "$ch")"
+  echo "$before"
+  [ "$(value blue "$before")" -gt 5000 ] || fail "particles not seen"
+  [ "$(value orange "$before")" -gt 2000 ] || fail "the floor grid is not drawn"
+
+  # No window manager: the keyboard goes to the window under the pointer.
+  xdotool mousemove $((cx + 20)) $((cy + 20))
+  xdotool keydown c
+  sleep 1
+  with_c="$(capture_counts "$cx" "$cy" "$cw" "$ch")"
+  xdotool keyup c
+  echo "with C: $with_c"
+  [ "$(value blue "$with_c")" -lt $(($(value blue "$before") / 3)) ] ||
+    fail "C held did not change the particles' colours"
+
+  # Held for a while: the keyboard is read once a frame, so a shorter press could fall between
+  # two frames.
+  xdotool keydown space
+  sleep 0.5
+  xdotool keyup space
+  sleep 2
+  # The sphere rises and sinks in the water: the best of a few looks counts.
+  most_white=0
+  for _ in 1 2 3 4; do
+    with_space="$(capture_counts "$cx" "$cy" "$cw" "$ch")"
+    white="$(value white "$with_space")"
+    [ "$white" -gt "$most_white" ] && most_white="$white"
+    sleep 0.4
+  done
+  echo "after Space: most white $most_white"
+  [ "$most_white" -gt $(($(value white "$before") + 1000)) ] ||
+    fail "Space did not bring the obstacle"
+
+  # A larger window: the 640 x 480 picture fills the whole client area.
+  resized="$(probe resize sampleClass 960 720)" || fail "no window to resize"
+  read -r rx ry rw rh <<<"$(value client "$resized")"
+  [ "$rw $rh" = "960 720" ] || fail "client area $rw x $rh after resizing to 960 x 720"
+  sleep 1
+  large="$(capture_counts "$rx" "$ry" "$rw" "$rh")"
+  echo "at 960 x 720: $large"
+  [ "$(value orange "$large")" -gt $(($(value orange "$before") * 3 / 2)) ] ||
+    fail "the picture does not fill the larger window"
+
+  probe close sampleClass >/dev/null || fail "no window to close"
+  wait_exit "$program_pid" 30
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"
+  ;;
+missing-texture)
+  # The effect is beside the program; the textures are looked for in the working directory.
+  mkdir "$scratch/empty"
+  (cd "$scratch/empty" && exec "$wine_run" "$program") &
+  program_pid=$!
+  info="$(probe message-box 60)" || fail "no message box"
+  echo "$info"
+  [ "$(value caption "$info")" = "エラー" ] || fail "caption '$(value caption "$info")'"
+  [ "$(value text "$info")" = "テクスチャがロードできませんでした." ] ||
+    fail "text '$(value text "$info")'"
+  [ "$(value program-window "$info")" != visible ] || fail "the window was shown"
+  wait_exit "$program_pid" 30
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after the failed start-up"
+  ;;
+*)
+  fail "unknown case $case"
+  ;;
+esac
+echo "passed"
