@@ -342,19 +342,18 @@ Result GlDevice::present(const void*, const void*, WindowHandle window, const vo
 bool GlDevice::readBack(std::vector<std::uint8_t>& rgba, unsigned& width, unsigned& height) {
     width = width_;
     height = height_;
-    rgba.assign(std::size_t(width_) * height_ * 4, 0);
+    rgba.resize(std::size_t(width_) * height_ * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     // OpenGL's rows run bottom to top.
+    // Swapped in place, so that a caller reusing its buffer (the recorder, every frame) makes
+    // no allocation here.
     const std::size_t row = std::size_t(width_) * 4;
-    std::vector<std::uint8_t> swap(row);
     for (std::uint32_t y = 0; y < height_ / 2; ++y) {
         std::uint8_t* a = rgba.data() + y * row;
         std::uint8_t* b = rgba.data() + (height_ - 1 - y) * row;
-        std::memcpy(swap.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, swap.data(), row);
+        std::swap_ranges(a, a + row, b);
     }
     return true;
 }
