@@ -32,13 +32,7 @@ void settledPool(std::int64_t particles) {
         std::abort();
     SettledPool& pool = pools[particles];
     if (pool.particles.empty()) {
-        std::int32_t side = 1;
-        while (side * side * side < particles)
-            ++side;
-        blockSide = side;
-        fluid.reset();
-        frameCount = 0;
-        harness::runFrames(kSettleSteps);
+        harness::restartAndSettle(particles, kSettleSteps);
         pool.particles.assign(fluid.particles, fluid.particles + Fluid::kMaxParticles);
         pool.count = fluid.particleCount;
         pool.side = blockSide;

@@ -14,7 +14,7 @@
 #include <emscripten/emscripten.h>
 
 #include "fluid/Fluid.h"
-#include "fluid/FrameCount.h"
+#include "tools/harness/Simulation.h"
 
 namespace {
 constexpr int kSettleSteps = 300;
@@ -45,27 +45,20 @@ double median(std::vector<double> values) {
 
 // Median milliseconds per step over kRuns runs of about kRunSeconds each.
 StepTimes medianStepMilliseconds(int particles) {
-    std::int32_t side = 1;
-    while (side * side * side < particles)
-        ++side;
-    blockSide = side;
-    fluid.reset();
-    frameCount = 0;
-    for (int i = 0; i < kSettleSteps; ++i, ++frameCount)
-        fluid.step();
+    harness::restartAndSettle(particles, kSettleSteps);
 
     int steps = 1;
     for (auto start = std::chrono::steady_clock::now(); secondsSince(start) < kRunSeconds / 4;
-         ++steps, ++frameCount)
-        fluid.step();
+         ++steps)
+        harness::runFrame();
     steps *= 4;
 
     std::vector<double> wall, processor;
     for (int run = 0; run < kRuns; ++run) {
         const auto start = std::chrono::steady_clock::now();
         const double processStart = processSeconds();
-        for (int i = 0; i < steps; ++i, ++frameCount)
-            fluid.step();
+        for (int i = 0; i < steps; ++i)
+            harness::runFrame();
         processor.push_back((processSeconds() - processStart) * 1000.0 / steps);
         wall.push_back(secondsSince(start) * 1000.0 / steps);
     }

@@ -30,4 +30,17 @@ inline void runFrames(std::uint64_t count) {
         runFrame();
 }
 
+// Lays out a new block of the smallest side whose cube holds `particles` (1331 gives 11, 9261
+// gives 21), as a restart key does, and lets it fall and settle for `settleFrames` frames counted
+// from frame 0: the settled pools the step benchmarks time.
+inline void restartAndSettle(std::int64_t particles, std::uint64_t settleFrames) {
+    std::int32_t side = 1;
+    while (std::int64_t{side} * side * side < particles)
+        ++side;
+    blockSide = side;
+    fluid.reset();
+    frameCount = 0;
+    runFrames(settleFrames);
+}
+
 }  // namespace harness
