@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 
+#include "FileContents.h"
 #include "VideoProbe.h"
 #include "tools/recorder/FrameSink.h"
 #include "tools/recorder/Mp4Writer.h"
@@ -40,18 +41,6 @@ std::vector<std::uint8_t> syntheticPicture(std::uint64_t frameNumber) {
         }
     }
     return rgba;
-}
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> listTree(const fs::path& root) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        names.insert(fs::relative(entry.path(), root).string());
-    return names;
 }
 
 class RecorderOutput : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "FileContents.h"
 #include "VideoProbe.h"
 
 #define STB_IMAGE_STATIC
@@ -60,18 +61,6 @@ RecorderRun finish(pid_t pid, const std::string& errPath) {
     std::ifstream err(errPath);
     run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     return run;
-}
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> listTree(const fs::path& root) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        names.insert(fs::relative(entry.path(), root).string());
-    return names;
 }
 
 int lineCount(const std::string& text) {
