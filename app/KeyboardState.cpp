@@ -25,6 +25,10 @@ SDL_Keycode keycodeForVirtualKey(int virtualKey) {
             return SDLK_RIGHT;
         case vk::kDown:
             return SDLK_DOWN;
+        case vk::kF1:
+            return SDLK_F1;
+        case vk::kF12:
+            return SDLK_F12;
         default:
             return SDLK_UNKNOWN;
     }

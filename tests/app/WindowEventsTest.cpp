@@ -88,13 +88,18 @@ TEST_F(HeadlessVideo, EveryKeyTheProgramReadsHasAKeyOnTheKeyboard) {
         {vk::kS, SDL_SCANCODE_S},
         {vk::kX, SDL_SCANCODE_X},
         {vk::kZ, SDL_SCANCODE_Z},
+        {vk::kH, SDL_SCANCODE_H},
+        {vk::kN, SDL_SCANCODE_N},
+        {vk::kP, SDL_SCANCODE_P},
+        {vk::kF1, SDL_SCANCODE_F1},
+        {vk::kF12, SDL_SCANCODE_F12},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SDL_GetScancodeFromKey(keycodeForVirtualKey(c.virtualKey)), c.scancode)
             << c.virtualKey;
     }
     // Codes the program never reads, and values outside the code range, are never down.
-    for (int code : {-1, 0, 0x10, 0x7B, 0xFF, 0x10000}) {
+    for (int code : {-1, 0, 0x10, 0x71, 0xFF, 0x10000}) {
         EXPECT_EQ(keycodeForVirtualKey(code), SDLK_UNKNOWN) << code;
         EXPECT_EQ(sdlKeyState(code), 0) << code;
     }
