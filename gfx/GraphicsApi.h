@@ -9,6 +9,7 @@
 // null their pointer afterwards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gfx {
@@ -163,6 +164,16 @@ struct Vector4 {
     float x, y, z, w;
 };
 
+// One corner of a screen quad: a position in pixels of the back buffer (x to the right, y down
+// from its top-left corner; z is not used) and a colour as R, G, B, A bytes. The layout is the
+// one stb_easy_font writes its glyph quads in.
+struct ScreenVertex {
+    float x, y, z;
+    std::uint8_t color[4];
+};
+// Most quads one drawScreenQuads call takes.
+inline constexpr unsigned kMaxScreenQuads = 8192;
+
 class Texture {
 public:
     virtual void release() = 0;
@@ -231,6 +242,28 @@ public:
     virtual Result present(const void* sourceRect, const void* destRect, WindowHandle window,
                            const void* dirtyRegion) = 0;
     virtual void release() = 0;
+
+    // Operations of the viewer around the scene (text over the picture, screenshots). A device
+    // that has none fails them.
+    //
+    // Draws quadCount quads (four corners each, in order around the quad, at most
+    // kMaxScreenQuads) over what the back buffer holds: alpha blended, neither depth tested nor
+    // written, not culled. Every render state is as it was afterwards.
+    virtual Result drawScreenQuads(const ScreenVertex* vertices, unsigned quadCount) {
+        (void)vertices;
+        (void)quadCount;
+        return kFail;
+    }
+    // Copies the back buffer as RGBA bytes, top row first, into rgba, which holds capacity
+    // bytes; *width and *height receive its size (also when it does not fit, which fails).
+    virtual Result readBackBufferPixels(std::uint8_t* rgba, std::size_t capacity, unsigned* width,
+                                        unsigned* height) {
+        (void)rgba;
+        (void)capacity;
+        (void)width;
+        (void)height;
+        return kFail;
+    }
 
 protected:
     virtual ~Device() = default;

@@ -89,6 +89,9 @@ bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
     glBlendEquation(GL_FUNC_ADD);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // The viewer's quads are no part of the scene: without them the scene still draws, and
+    // drawScreenQuads fails.
+    screenQuads_.init();
     return true;
 }
 
@@ -340,25 +343,40 @@ Result GlDevice::present(const void*, const void*, WindowHandle window, const vo
 }
 
 bool GlDevice::readBack(std::vector<std::uint8_t>& rgba, unsigned& width, unsigned& height) {
-    width = width_;
-    height = height_;
+    // Resized only when the size changes, so that a caller reusing its buffer (the recorder,
+    // every frame) makes no allocation here.
     rgba.resize(std::size_t(width_) * height_ * 4);
+    return readBackBufferPixels(rgba.data(), rgba.size(), &width, &height) == kOk;
+}
+
+Result GlDevice::readBackBufferPixels(std::uint8_t* rgba, std::size_t capacity, unsigned* width,
+                                      unsigned* height) {
+    if (width)
+        *width = width_;
+    if (height)
+        *height = height_;
+    if (!rgba || capacity < std::size_t(width_) * height_ * 4)
+        return kFail;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-    glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    // OpenGL's rows run bottom to top.
-    // Swapped in place, so that a caller reusing its buffer (the recorder, every frame) makes
-    // no allocation here.
+    // OpenGL's rows run bottom to top; swapped in place.
     const std::size_t row = std::size_t(width_) * 4;
     for (std::uint32_t y = 0; y < height_ / 2; ++y) {
-        std::uint8_t* a = rgba.data() + y * row;
-        std::uint8_t* b = rgba.data() + (height_ - 1 - y) * row;
+        std::uint8_t* a = rgba + y * row;
+        std::uint8_t* b = rgba + (height_ - 1 - y) * row;
         std::swap_ranges(a, a + row, b);
     }
-    return true;
+    return kOk;
+}
+
+Result GlDevice::drawScreenQuads(const ScreenVertex* vertices, unsigned quadCount) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    return screenQuads_.draw(vertices, quadCount, width_, height_);
 }
 
 void GlDevice::destroy() {
+    screenQuads_.destroy();
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteBuffers(1, &vertexBuffer_);

@@ -24,6 +24,7 @@
 #include "gfx/gl/ContextSource.h"
 #include "gfx/gl/FramePacer.h"
 #include "gfx/gl/GlApi.h"
+#include "gfx/gl/GlScreenQuads.h"
 #include "gfx/gl/GlStates.h"
 
 namespace gfx::gl {
@@ -86,6 +87,9 @@ public:
     Result present(const void* sourceRect, const void* destRect, WindowHandle window,
                    const void* dirtyRegion) override;
     void release() override { unref(); }
+    Result drawScreenQuads(const ScreenVertex* vertices, unsigned quadCount) override;
+    Result readBackBufferPixels(std::uint8_t* rgba, std::size_t capacity, unsigned* width,
+                                unsigned* height) override;
 
     void ref() { ++references_; }
     void unref() {
@@ -132,6 +136,7 @@ private:
     PassProgram* activePass_ = nullptr;
     std::set<Texture*> textures_;
     std::optional<FramePacer> pacer_;
+    GlScreenQuads screenQuads_;
 };
 
 }  // namespace gfx::gl

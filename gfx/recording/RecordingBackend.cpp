@@ -194,7 +194,34 @@ struct RecDevice final : Recorded<Device> {
              ", " + pointer(dirtyRegion) + ")");
         return kOk;
     }
+    Result drawScreenQuads(const ScreenVertex* vertices, unsigned quadCount) override {
+        const bool ok = vertices && quadCount <= kMaxScreenQuads;
+        RecordedCall& c = call(format("drawScreenQuads(%u)", quadCount), ok ? kOk : kFail);
+        if (ok) {
+            const auto* v = reinterpret_cast<const std::uint8_t*>(vertices);
+            c.data.assign(v, v + std::size_t(quadCount) * 4 * sizeof(ScreenVertex));
+        }
+        return ok ? kOk : kFail;
+    }
+    // The recorded back buffer is the size the device was created with, every pixel opaque
+    // black: there is no picture, only the size a caller must provide for.
+    Result readBackBufferPixels(std::uint8_t* rgba, std::size_t capacity, unsigned* width,
+                                unsigned* height) override {
+        const std::size_t bytes = std::size_t(backBufferWidth) * backBufferHeight * 4;
+        const bool ok = rgba && capacity >= bytes;
+        call(format("readBackBufferPixels(%zu)", capacity), ok ? kOk : kFail);
+        if (width)
+            *width = backBufferWidth;
+        if (height)
+            *height = backBufferHeight;
+        if (ok) {
+            for (std::size_t i = 0; i < bytes; ++i)
+                rgba[i] = (i % 4 == 3) ? 0xFF : 0;
+        }
+        return ok ? kOk : kFail;
+    }
     int declarations = 0;
+    unsigned backBufferWidth = 0, backBufferHeight = 0;
 };
 
 struct RecEffect final : Recorded<Effect> {
@@ -336,8 +363,14 @@ Result RecGraphicsObject::createDevice(unsigned adapter, DeviceType type, Window
                 pointer(focusWindow).c_str(), unsigned(behaviorFlags)) +
              params + ")",
          fail ? kFail : kOk);
-    if (device)
-        *device = fail ? nullptr : backend.make<RecDevice>(backend);
+    if (device) {
+        RecDevice* made = fail ? nullptr : backend.make<RecDevice>(backend);
+        if (made && p) {
+            made->backBufferWidth = p->backBufferWidth;
+            made->backBufferHeight = p->backBufferHeight;
+        }
+        *device = made;
+    }
     return fail ? kFail : kOk;
 }
 
