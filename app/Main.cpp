@@ -2,6 +2,7 @@
 
 #include "gfx/MessageBox.h"
 #include "gfx/Render.h"
+#include "scene/Viewer.h"
 
 // Needs no construction at run time: its handle and the scene's pointers start null.
 constinit Main mainApp;
@@ -17,6 +18,8 @@ bool Main::init(unsigned width, unsigned height, bool windowed) {
 bool Main::update() {
     if (!game.update())
         return false;
+    // The overlay and screenshots, over the finished scene.
+    viewer.afterScene(render.device);
     // Present waits for the display's vertical retrace: the loop's only pacing.
     render.device->present(nullptr, nullptr, nullptr, nullptr);
     return true;

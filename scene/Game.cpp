@@ -1,5 +1,7 @@
 #include "scene/Game.h"
 
+#include <chrono>
+
 #include "fluid/Fluid.h"
 #include "fluid/FrameCount.h"
 #include "fluid/Obstacle.h"
@@ -12,6 +14,7 @@
 #include "scene/ReferenceGeometry.h"
 #include "scene/SceneVertex.h"
 #include "scene/StandardTechnique.h"
+#include "scene/StepTime.h"
 
 namespace {
 constexpr const char* kDeclarationFailed = "頂点宣言の作成に失敗しました.";
@@ -80,7 +83,9 @@ bool Game::update() {
 
     setEffectTexture(effect, particleTexture);
     effect->beginPass(colorMode == kColorDensityGrey ? kPassParticlesDensityGrey : kPassParticles);
+    const auto stepStart = std::chrono::steady_clock::now();
     fluid.step();
+    lastStepDuration = std::chrono::steady_clock::now() - stepStart;
     fluid.draw();
     effect->endPass();
 

@@ -1,0 +1,3 @@
+#include "scene/StepTime.h"
+
+std::chrono::steady_clock::duration lastStepDuration{};
