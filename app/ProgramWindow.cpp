@@ -44,7 +44,8 @@ bool startWindowSystem() {
 
 SDL_Window* createProgramWindow(int clientWidth, int clientHeight) {
     return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            clientWidth, clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                            clientWidth, clientHeight,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
 }
 
 void stopWindowSystem() {
