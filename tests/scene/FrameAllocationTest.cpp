@@ -6,6 +6,7 @@
 #include "gfx/Render.h"
 #include "math/AlignedAlloc.h"
 #include "scene/Game.h"
+#include "scene/Viewer.h"
 #include "tools/CountingNew.h"
 
 namespace {
@@ -36,6 +37,11 @@ public:
         return gfx::kOk;
     }
     void release() override {}
+    gfx::Result drawScreenQuads(const gfx::ScreenVertex*, unsigned quadCount) override {
+        screenQuads += quadCount;
+        return gfx::kOk;
+    }
+    unsigned long screenQuads = 0;
 };
 
 class SilentEffect final : public gfx::Effect {
@@ -83,6 +89,38 @@ TEST(FrameAllocation, FramesInEveryModeWithTheObstacleAndRestartsAllocateNothing
     EXPECT_EQ(globalNewCount() - newBefore, 0u);
     EXPECT_EQ(alignedAllocCount() - alignedBefore, 0u);
     EXPECT_EQ(frameCount, 22u);
+    render.device = nullptr;
+    render.effect = nullptr;
+}
+
+TEST(FrameAllocation, FramesWithTheOverlayShownAllocateNothing) {
+    testing_support::ScriptedKeys keys;
+    SilentDevice device;
+    SilentEffect effect;
+    render.device = &device;
+    render.effect = &effect;
+    ASSERT_TRUE(fluid.init());
+    Game game;
+    Viewer viewer;
+    const std::uint64_t newBefore = globalNewCount();
+    const std::uint64_t alignedBefore = alignedAllocCount();
+
+    // H shows the overlay; the sphere, shaking and a colour key change what it says.
+    keys.hold({vk::kH, vk::kSpace, vk::kS, vk::kC});
+    for (int i = 0; i < 10; ++i) {
+        game.update();
+        viewer.afterScene(&device);
+    }
+    keys.clear();
+    for (int i = 0; i < 10; ++i) {
+        game.update();
+        viewer.afterScene(&device);
+    }
+
+    EXPECT_TRUE(viewer.overlayVisible());
+    EXPECT_GT(device.screenQuads, 20u * 500u) << "the overlay was not drawn in every frame";
+    EXPECT_EQ(globalNewCount() - newBefore, 0u);
+    EXPECT_EQ(alignedAllocCount() - alignedBefore, 0u);
     render.device = nullptr;
     render.effect = nullptr;
 }
