@@ -15,6 +15,7 @@
 #include "fluid/FrameCount.h"
 #include "fluid/KeyState.h"
 #include "gfx/MessageBox.h"
+#include "scene/Screenshot.h"
 
 namespace {
 constexpr int kClientWidth = 640;
@@ -35,6 +36,17 @@ void hideCanvas() {
         if (window.fluidHideCanvas)
             window.fluidHideCanvas();
     });
+}
+
+// A screenshot is written into the program's file system; the page offers it as a download
+// under the same name.
+void offerScreenshot(const char* path, const char* name) {
+    EM_ASM(
+        {
+            if (window.fluidOfferDownload)
+                window.fluidOfferDownload(UTF8ToString($0), UTF8ToString($1));
+        },
+        path, name);
 }
 
 // Release as at the end of the desktop program's life.
@@ -58,6 +70,7 @@ void frame() {
 
 int appMain() {
     setKeyStateQuery(&pageKeyState);
+    setScreenshotSavedHook(&offerScreenshot);
     if (!listenToPageKeyboard()) {
         showMessageBox(nullptr, "ウィンドウクラスの登録に失敗.", nullptr);
         stopListeningToPageKeyboard();

@@ -1,6 +1,6 @@
 // Key state of the page from the window's keydown and keyup events. The browser's keyCode of a
 // key is the virtual-key code the program reads (letters and digits as their upper-case ASCII
-// code, arrows, Space, Page Up and Down), so it indexes the table directly.
+// code, arrows, Space, Page Up and Down, F1 and F12), so it indexes the table directly.
 #include "app/web/PageKeyboard.h"
 
 #include <emscripten/html5.h>
@@ -10,9 +10,12 @@
 namespace {
 bool held[256] = {};
 
-// The keys whose default action scrolls the page; the program takes them for itself.
-bool scrollsPage(int virtualKey) {
+// The keys whose default action scrolls the page or opens the browser's help or developer
+// tools; the program takes them for itself.
+bool takenFromBrowser(int virtualKey) {
     switch (virtualKey) {
+        case vk::kF1:
+        case vk::kF12:
         case vk::kSpace:
         case vk::kPageUp:
         case vk::kPageDown:
@@ -33,7 +36,7 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     held[code] = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
     // With a modifier the key belongs to the browser (shortcuts); otherwise keep the page still.
     const bool modified = event->ctrlKey || event->altKey || event->metaKey;
-    return scrollsPage(static_cast<int>(code)) && !modified ? EM_TRUE : EM_FALSE;
+    return takenFromBrowser(static_cast<int>(code)) && !modified ? EM_TRUE : EM_FALSE;
 }
 
 // A key released while the page had no focus sends no keyup: forget every key instead.

@@ -42,6 +42,19 @@
     canvas.hidden = true;
   };
 
+  // A screenshot the program saved (F12) in its file system, handed to the user as a download.
+  window.fluidOfferDownload = function (path, name) {
+    const bytes = Module.FS.readFile(path);
+    const url = URL.createObjectURL(new Blob([bytes], {type: 'image/png'}));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  };
+
   if (location.protocol === 'file:') {
     showMessage('エラー', 'このページはWebサーバーから開いてください。\n' +
       'Opened from a file, the browser will not let the page load its program and data. ' +
