@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
 
 #include "E2eSupport.h"
 
@@ -228,6 +233,139 @@ TEST_P(ProgramEndToEnd, RunsInACentredWindowDrawsTheSceneReactsToKeysAndClosesWi
               0);
     const std::optional<int> status = program.waitForExit(15s);
     ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+    EXPECT_EQ(*status, 0);
+}
+
+// The overlay's white text; nothing of the scene is that white while the sphere is away.
+bool isOverlayText(const e2e::Rgb& p) {
+    return p.r >= 235 && p.g >= 235 && p.b >= 235;
+}
+// Overlay text in the panel's corner of a picture (the top-left 300 x 280 pixels).
+int overlayTextPixels(const e2e::Image& image) {
+    int count = 0;
+    for (int y = 0; y < std::min(image.height, 280); ++y)
+        for (int x = 0; x < std::min(image.width, 300); ++x)
+            count += isOverlayText(image.at(x, y)) ? 1 : 0;
+    return count;
+}
+
+void pressKey(const std::string& display, const std::string& key) {
+    e2e::runCommand(display, "xdotool keydown " + key);
+    usleep(300 * 1000);
+    e2e::runCommand(display, "xdotool keyup " + key);
+}
+
+std::string localScreenshotName(std::time_t when) {
+    char name[64];
+    std::strftime(name, sizeof name, "fluid-%Y%m%d-%H%M%S.png", std::localtime(&when));
+    return name;
+}
+
+// The viewer on screen: H shows the overlay over the scene and F1 hides it; F12 writes the
+// picture, without the overlay, as a new 640 x 480 PNG in the working directory beside a file of
+// the same name, which it keeps; the window can be resized (no largest size is asked of the
+// window manager) and then shows the whole picture scaled to its new size.
+TEST_P(ProgramEndToEnd, OverlayScreenshotAndResizedWindow) {
+    e2e::VirtualDisplay display(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(display.running()) << "Xvfb could not be started";
+    const std::string& d = display.name();
+    for (const char* texture : {"graph.bmp", "torvanine.dds"})
+        std::filesystem::copy_file(programDirectory_ / texture, scratch_ / texture);
+    e2e::ChildProcess program(GetParam().path, scratch_.string(), d, stderrPath());
+
+    std::string window;
+    ASSERT_TRUE(e2e::waitUntil(30s, [&] {
+        window = findProgramWindow(d, true);
+        return !window.empty() || !program.running();
+    }));
+    ASSERT_FALSE(window.empty()) << e2e::readFile(stderrPath());
+    const WindowGeometry g = geometryOf(d, window);
+    e2e::runCommand(
+        d, "xdotool mousemove " + std::to_string(g.x + 10) + " " + std::to_string(g.y + 10));
+    sleep(1);
+    const auto capture = [&](int width, int height) {
+        return e2e::captureScreen(d, g.x, g.y, width, height);
+    };
+    const e2e::Image plain = capture(kClientWidth, kClientHeight);
+    ASSERT_EQ(plain.width, kClientWidth);
+    EXPECT_LT(overlayTextPixels(plain), 50) << "the overlay is shown before H";
+
+    // Looked for a few times: a loaded machine may be slow to draw the next frame.
+    pressKey(d, "h");
+    EXPECT_TRUE(e2e::waitUntil(5s, [&] {
+        return overlayTextPixels(capture(kClientWidth, kClientHeight)) > 1000;
+    })) << "H did not show the overlay";
+
+    // Files of the names the next seconds would give are there already, and stay as they are.
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::string> taken;
+    for (int second = -2; second <= 30; ++second) {
+        taken.push_back(localScreenshotName(now + second));
+        std::ofstream(scratch_ / taken.back()) << "keep";
+    }
+    pressKey(d, "F12");
+    std::string saved;
+    ASSERT_TRUE(e2e::waitUntil(10s, [&] {
+        const std::string err = e2e::readFile(stderrPath());
+        const auto at = err.find("saved ");
+        if (at == std::string::npos)
+            return false;
+        saved = err.substr(at + 6, err.find('\n', at) - at - 6);
+        return true;
+    })) << e2e::readFile(stderrPath());
+    EXPECT_EQ(saved.find('/'), std::string::npos) << saved;
+    EXPECT_NE(std::find(taken.begin(), taken.end(), saved.substr(0, saved.size() - 6) + ".png"),
+              taken.end())
+        << "unexpected name " << saved;
+    EXPECT_EQ(saved.substr(saved.size() - 6), "-1.png") << saved;
+    for (const std::string& name : taken)
+        EXPECT_EQ(e2e::readFile((scratch_ / name).string()), "keep") << name << " was overwritten";
+
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load((scratch_ / saved).string().c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << saved << " is not a PNG";
+    e2e::Image picture;
+    picture.width = width;
+    picture.height = height;
+    for (int i = 0; i < width * height; ++i)
+        picture.pixels.push_back({pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]});
+    stbi_image_free(pixels);
+    EXPECT_EQ(width, kClientWidth);
+    EXPECT_EQ(height, kClientHeight);
+    EXPECT_LT(overlayTextPixels(picture), 50) << "the overlay is in the screenshot";
+    EXPECT_GT(countPixels(picture, isParticleBlue), 5000) << "the scene is not in the screenshot";
+
+    pressKey(d, "F1");
+    EXPECT_TRUE(e2e::waitUntil(5s, [&] {
+        return overlayTextPixels(capture(kClientWidth, kClientHeight)) < 50;
+    })) << "F1 did not hide the overlay";
+
+    // Resizable: no largest size among the window's hints.
+    const std::string hints = e2e::runCommand(d, "xprop -id " + window + " WM_NORMAL_HINTS").output;
+    EXPECT_EQ(hints.find("maximum size"), std::string::npos) << hints;
+    constexpr int kLargeWidth = 960, kLargeHeight = 720;
+    e2e::runCommand(d, "xdotool windowsize " + window + " " + std::to_string(kLargeWidth) + " " +
+                           std::to_string(kLargeHeight));
+    sleep(1);
+    const WindowGeometry large = geometryOf(d, window);
+    ASSERT_EQ(large.width, kLargeWidth);
+    ASSERT_EQ(large.height, kLargeHeight);
+    const e2e::Image scaled = capture(kLargeWidth, kLargeHeight);
+    ASSERT_EQ(scaled.width, kLargeWidth) << "screen capture failed";
+    // The floor grid reaches the picture's right and bottom edges: scaled, it reaches the
+    // window's. Nothing of the window is left unpainted (black).
+    const Bounds grid = boundsOf(scaled, isGridOrange);
+    EXPECT_GE(grid.x1, kLargeWidth - 20);
+    EXPECT_GE(grid.y1, kLargeHeight - 20);
+    const int black =
+        countPixels(scaled, [](const e2e::Rgb& p) { return p.r < 8 && p.g < 8 && p.b < 8; });
+    EXPECT_LT(black, kLargeWidth * kLargeHeight / 200) << "part of the window is not painted";
+    EXPECT_GT(countPixels(scaled, isParticleBlue), 5000 * 2) << "the particles are not scaled up";
+
+    ASSERT_EQ(e2e::runCommand(d, std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window).exitCode,
+              0);
+    const std::optional<int> status = program.waitForExit(15s);
+    ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
 }
 
