@@ -273,6 +273,63 @@ TEST_F(GlEndToEnd, DrawsSpritesLinesAndBlendedFaces) {
     obstacle->release();
 }
 
+// Quads in pixels over the picture: an opaque one replaces it, a half transparent black one
+// halves it, the rest is untouched, and the scene's states are as they were afterwards.
+TEST_F(GlEndToEnd, ScreenQuadsBlendOverThePictureAndLeaveTheStatesAsTheyWere) {
+    gfx::Device* device = render.device;
+    device->beginScene();
+    device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kBackground, 1.0f, 0);
+    device->setRenderState(gfx::kZWriteEnable, 1);
+    device->setRenderState(gfx::kAlphaBlendEnable, 0);
+    device->setRenderState(gfx::kCullMode, gfx::kCullCcw);
+    const auto quad = [](float x0, float y0, float x1, float y1, std::uint8_t r, std::uint8_t a) {
+        std::vector<gfx::ScreenVertex> v;
+        const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        for (int i = 0; i < 4; ++i)
+            v.push_back({xs[i], ys[i], 0.0f, {r, 0, 0, a}});
+        return v;
+    };
+    std::vector<gfx::ScreenVertex> quads = quad(10, 20, 30, 40, 255, 255);
+    const std::vector<gfx::ScreenVertex> shade = quad(100, 200, 140, 260, 0, 128);
+    quads.insert(quads.end(), shade.begin(), shade.end());
+    GLint programBefore = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &programBefore);
+    ASSERT_EQ(device->drawScreenQuads(quads.data(), 2), gfx::kOk);
+    EXPECT_EQ(device->drawScreenQuads(quads.data(), gfx::kMaxScreenQuads + 1), gfx::kFail);
+
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+    GLint programAfter = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &programAfter);
+    EXPECT_EQ(programAfter, programBefore);
+
+    std::vector<std::uint8_t> rgba;
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(gfx::readBackBuffer(device, rgba, width, height));
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* p = &rgba[(std::size_t(y) * width + x) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(20, 30).r, 255);
+    EXPECT_EQ(at(20, 30).g, 0);
+    EXPECT_NEAR(at(120, 230).r, 0x40 / 2, 2);
+    EXPECT_NEAR(at(120, 230).g, 0x40 / 2, 2);
+    EXPECT_EQ(at(5, 5).r, 0x40);
+    EXPECT_EQ(at(200, 300).g, 0x40);
+
+    // The caller's buffer must hold the picture; the size is told either way.
+    std::uint8_t small[16];
+    width = height = 0;
+    EXPECT_EQ(device->readBackBufferPixels(small, sizeof small, &width, &height), gfx::kFail);
+    EXPECT_EQ(width, unsigned(kWidth));
+    EXPECT_EQ(height, unsigned(kHeight));
+    device->endScene();
+}
+
 TEST_F(GlEndToEnd, PresentKeepsTheDisplayRate) {
     SDL_DisplayMode mode{};
     int refresh = 0;
