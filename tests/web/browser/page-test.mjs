@@ -268,6 +268,66 @@ const cases = {
     }
   },
 
+  // H shows the overlay over the canvas and F1 hides it; F12 (kept from the browser's developer
+  // tools) saves a 640 x 480 PNG named after the time and offers it as a download of that name.
+  async overlayAndScreenshot(browser) {
+    const server = await serve();
+    try {
+      const {page, problems} = await startedPage(browser, server);
+      await waitFrames(page, 30);
+      // White text in the panel's corner (the top-left 300 x 280 pixels).
+      const overlayText = async () => {
+        const shot = decodePng(Buffer.from(await (await page.$('#canvas')).screenshot(
+          {type: 'png'})));
+        let count = 0;
+        for (let y = 0; y < Math.min(280, shot.height); ++y) {
+          for (let x = 0; x < Math.min(300, shot.width); ++x) {
+            const i = (y * shot.width + x) * 4;
+            if (shot.rgba[i] > 235 && shot.rgba[i + 1] > 235 && shot.rgba[i + 2] > 235) ++count;
+          }
+        }
+        return count;
+      };
+      check(await overlayText() < 50, 'no overlay at start');
+      await hold(page, 'h', 3);
+      await waitFrames(page, 3);
+      check(await overlayText() > 1000, 'H shows the overlay');
+
+      await page.evaluate(() => {
+        window.offered = [];
+        const offer = window.fluidOfferDownload;
+        window.fluidOfferDownload = (path, name) => {
+          const bytes = Module.FS.readFile(path);
+          window.offered.push({name, header: Array.from(bytes.slice(0, 24))});
+          offer(path, name);
+        };
+        window.f12Prevented = null;
+        window.addEventListener('keydown', (event) => {
+          if (event.key === 'F12') window.f12Prevented = event.defaultPrevented;
+        });
+      });
+      await hold(page, 'F12', 3);
+      await waitUntil(page, () => window.offered.length > 0, null, 20000, 'the screenshot');
+      const offered = await page.evaluate(() => window.offered);
+      check(offered.length === 1, 'one screenshot for one press of F12');
+      check(/^fluid-\d{8}-\d{6}\.png$/.test(offered[0].name),
+            'the download is named after the time: ' + offered[0].name);
+      const h = offered[0].header;
+      check(h[1] === 0x50 && h[2] === 0x4e && h[3] === 0x47, 'it is a PNG');
+      const be32 = (i) => ((h[i] << 24) | (h[i + 1] << 16) | (h[i + 2] << 8) | h[i + 3]) >>> 0;
+      check(be32(16) === 640 && be32(20) === 480, 'of 640 x 480 pixels');
+      check(await page.evaluate(() => window.f12Prevented) === true,
+            'F12 is kept from the browser');
+
+      await hold(page, 'F1', 3);
+      await waitFrames(page, 3);
+      check(await overlayText() < 50, 'F1 hides the overlay');
+      check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
+    } finally {
+      server.close();
+    }
+  },
+
   // A texture the server does not have: its message in the panel, nothing drawn.
   async missingTexture(browser) {
     const server = await serve(['torvanine.dds']);
