@@ -9,6 +9,7 @@
 #include "scene/ColorMode.h"
 #include "scene/FrameMatrices.h"
 #include "scene/ObstacleSprite.h"
+#include "scene/Pause.h"
 #include "scene/ReferenceGeometry.h"
 #include "scene/SceneVertex.h"
 #include "scene/StandardTechnique.h"
@@ -80,7 +81,10 @@ bool Game::update() {
 
     setEffectTexture(effect, particleTexture);
     effect->beginPass(colorMode == kColorDensityGrey ? kPassParticlesDensityGrey : kPassParticles);
-    fluid.step();
+    // While paused the scene is drawn as it stands: no step, and frameCount stays.
+    const bool stepped = pauseAllowsStep();
+    if (stepped)
+        fluid.step();
     fluid.draw();
     effect->endPass();
 
@@ -100,7 +104,8 @@ bool Game::update() {
     effect->end();
 
     device->endScene();
-    ++frameCount;
+    if (stepped)
+        ++frameCount;
     return true;
 }
 
