@@ -8,6 +8,7 @@
 #include "scene/Camera.h"
 #include "scene/ColorMode.h"
 #include "scene/FrameMatrices.h"
+#include "scene/MouseMotion.h"
 #include "scene/ObstacleSprite.h"
 #include "scene/Pause.h"
 #include "scene/ReferenceGeometry.h"
@@ -65,7 +66,7 @@ bool Game::update() {
     device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kClearColor, 1.0f, 0);
     device->setVertexDeclaration(vertexDeclaration);
 
-    applyCameraKeys();
+    applyCameraInput(takeMouseMotion());
     chooseColorModeFromKeys();
 
     const FrameMatrices m = computeFrameMatrices(cameraPitch, cameraYaw, cameraDistance);
