@@ -9,7 +9,7 @@
 extern float cameraPitch;     // radians, about the x axis
 extern float cameraYaw;       // radians, about the vertical axis; never wrapped
 extern float cameraDistance;  // scene units from the origin to the eye
-extern bool cameraTouched;    // set by the first arrow key, never cleared
+extern bool cameraTouched;    // set by the first arrow key or drag, never cleared
 
 // Pitch limits, 10 and 89 degrees, and distance limits.
 inline constexpr float kCameraPitchMin = 0.17453294f;
