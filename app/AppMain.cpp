@@ -1,9 +1,13 @@
 #include "app/AppMain.h"
 
+#include <cstdio>
+#include <string>
+
 #include <SDL.h>
 
 #include "app/KeyboardState.h"
 #include "app/Main.h"
+#include "app/MouseEvents.h"
 #include "app/ProgramWindow.h"
 #include "fluid/KeyState.h"
 #include "gfx/MessageBox.h"
@@ -18,6 +22,7 @@ void runLoop(SDL_Window* window) {
     SDL_Event event;
     for (;;) {
         if (SDL_PollEvent(&event)) {
+            gatherMouseMotion(event, window);
             if (windowProc(event, window))
                 return;
             continue;
@@ -34,10 +39,17 @@ int appMain() {
         showMessageBox(nullptr, "ウィンドウクラスの登録に失敗.", nullptr);
         return 0;
     }
-    // The OpenGL attributes choose the window's visual, so they are set before it is created.
     SDL_Window* window = nullptr;
-    if (startWindowSystem() && gfx::prepareWindowSystem()) {
-        window = createProgramWindow(kClientWidth, kClientHeight);
+    std::string reason;
+    if (!startWindowSystem(&reason)) {
+        // One line of English on stderr before the message, as the other start-up failures give.
+        std::fprintf(stderr, "window: %s\n", reason.c_str());
+    } else {
+        // The OpenGL attributes choose the window's visual, so they are set before it is created.
+        if (gfx::prepareWindowSystem())
+            window = createProgramWindow(kClientWidth, kClientHeight);
+        if (!window)
+            std::fprintf(stderr, "window: cannot create the window: %s\n", SDL_GetError());
     }
     if (!window) {
         stopWindowSystem();

@@ -1,8 +1,12 @@
 #include "app/ProgramWindow.h"
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include <SDL.h>
+
+#include "app/LegacyWindowName.h"
 
 namespace {
 // SDL reads the X11 class name from this variable when its video starts.
@@ -12,6 +16,10 @@ constexpr char kWindowClassVariable[] = "SDL_VIDEO_X11_WMCLASS";
 // then run with nothing on screen, so such a driver is accepted only when it was asked for.
 bool showsNothing(const char* driver) {
     return SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
+}
+
+bool hasValue(const char* variable) {
+    return variable && variable[0] != '\0';
 }
 
 bool videoDriverUsable() {
@@ -32,20 +40,38 @@ bool registerWindowClass() {
            SDL_TRUE;
 }
 
-bool startWindowSystem() {
+bool startWindowSystem(std::string* reason) {
+    const auto fail = [&](std::string why) {
+        if (reason)
+            *reason = std::move(why);
+        return false;
+    };
+    // Without a display to reach SDL would try every driver in turn, and the Wayland client
+    // library prints its own complaints on the way; there is nothing to find, so none is tried.
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driverRequested = requested && requested[0] != '\0';
+    if (!driverRequested && !hasValue(std::getenv("DISPLAY")) &&
+        !hasValue(std::getenv("WAYLAND_DISPLAY")))
+        return fail("no display: DISPLAY is not set");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
+        return fail(std::string("no display: ") + SDL_GetError());
     if (!videoDriverUsable()) {
+        const char* driver = SDL_GetCurrentVideoDriver();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+        return fail(std::string("no display: SDL found only its \"") + (driver ? driver : "") +
+                    "\" video driver, which shows nothing");
     }
     return true;
 }
 
 SDL_Window* createProgramWindow(int clientWidth, int clientHeight) {
-    return SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            clientWidth, clientHeight,
-                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = SDL_CreateWindow(
+        kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth, clientHeight,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    // Not on X11 (or not convertible) the window keeps SDL's names, which is no failure.
+    if (window)
+        setLegacyWindowName(window, kWindowTitle);
+    return window;
 }
 
 void stopWindowSystem() {

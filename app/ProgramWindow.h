@@ -2,6 +2,8 @@
 // client area, centred on the screen, created hidden and shown once start-up has succeeded.
 #pragma once
 
+#include <string>
+
 #include <SDL_events.h>
 #include <SDL_video.h>
 
@@ -12,8 +14,9 @@ inline constexpr char kWindowTitle[] = "SPH法による流体シミュレーシ�
 // program's window by it. False when the name cannot be stored.
 bool registerWindowClass();
 // Starts SDL's video: the connection to the display. False when there is no display to show a
-// window on.
-bool startWindowSystem();
+// window on; reason, when given, then tells why in one line of English (for example "no display:
+// DISPLAY is not set").
+bool startWindowSystem(std::string* reason = nullptr);
 // Creates the window, hidden, once the window system has started. Null on failure.
 SDL_Window* createProgramWindow(int clientWidth, int clientHeight);
 // Shuts SDL's video down; safe when it never started.

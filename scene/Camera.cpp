@@ -17,6 +17,10 @@ bool held(int virtualKey) {
 }  // namespace
 
 void applyCameraKeys() {
+    applyCameraInput(MouseMotion{});
+}
+
+void applyCameraInput(const MouseMotion& mouse) {
     // Each key acts on its own; a limit replaces the result only when it lies strictly beyond.
     if (held(vk::kDown)) {
         cameraPitch -= kAngleStep;
@@ -45,6 +49,23 @@ void applyCameraKeys() {
     }
     if (held(vk::kPageDown)) {
         cameraDistance += kDistanceStep;
+        if (cameraDistance > kCameraDistanceMax)
+            cameraDistance = kCameraDistanceMax;
+    }
+    // No motion leaves every value exactly as the keys left it.
+    if (mouse.dragX != 0.0f || mouse.dragY != 0.0f) {
+        cameraYaw += mouse.dragX * kMouseRadiansPerPixel;
+        cameraPitch += mouse.dragY * kMouseRadiansPerPixel;
+        if (cameraPitch < kCameraPitchMin)
+            cameraPitch = kCameraPitchMin;
+        if (cameraPitch > kCameraPitchMax)
+            cameraPitch = kCameraPitchMax;
+        cameraTouched = true;
+    }
+    if (mouse.wheelNotches != 0.0f) {
+        cameraDistance -= mouse.wheelNotches * kWheelUnitsPerNotch;
+        if (cameraDistance < kCameraDistanceMin)
+            cameraDistance = kCameraDistanceMin;
         if (cameraDistance > kCameraDistanceMax)
             cameraDistance = kCameraDistanceMax;
     }

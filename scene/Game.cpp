@@ -10,7 +10,9 @@
 #include "scene/Camera.h"
 #include "scene/ColorMode.h"
 #include "scene/FrameMatrices.h"
+#include "scene/MouseMotion.h"
 #include "scene/ObstacleSprite.h"
+#include "scene/Pause.h"
 #include "scene/ReferenceGeometry.h"
 #include "scene/SceneVertex.h"
 #include "scene/StandardTechnique.h"
@@ -67,7 +69,7 @@ bool Game::update() {
     device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kClearColor, 1.0f, 0);
     device->setVertexDeclaration(vertexDeclaration);
 
-    applyCameraKeys();
+    applyCameraInput(takeMouseMotion());
     chooseColorModeFromKeys();
 
     const FrameMatrices m = computeFrameMatrices(cameraPitch, cameraYaw, cameraDistance);
@@ -83,9 +85,14 @@ bool Game::update() {
 
     setEffectTexture(effect, particleTexture);
     effect->beginPass(colorMode == kColorDensityGrey ? kPassParticlesDensityGrey : kPassParticles);
-    const auto stepStart = std::chrono::steady_clock::now();
-    fluid.step();
-    lastStepDuration = std::chrono::steady_clock::now() - stepStart;
+    // While paused the scene is drawn as it stands: no step, and frameCount stays. The overlay
+    // keeps showing the time of the last step taken.
+    const bool stepped = pauseAllowsStep();
+    if (stepped) {
+        const auto stepStart = std::chrono::steady_clock::now();
+        fluid.step();
+        lastStepDuration = std::chrono::steady_clock::now() - stepStart;
+    }
     fluid.draw();
     effect->endPass();
 
@@ -105,7 +112,8 @@ bool Game::update() {
     effect->end();
 
     device->endScene();
-    ++frameCount;
+    if (stepped)
+        ++frameCount;
     return true;
 }
 

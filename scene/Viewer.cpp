@@ -8,16 +8,9 @@
 #include "fluid/StepControls.h"
 #include "scene/ColorMode.h"
 #include "scene/Overlay.h"
+#include "scene/Pause.h"
 #include "scene/Screenshot.h"
 #include "scene/StepTime.h"
-
-namespace {
-// TO BE REPLACED AT MERGE: stands in for simulationPaused() of scene/Pause.h, which the pause
-// keys bring; until then the simulation always runs. Replace this function by that header.
-bool simulationPausedStandIn() {
-    return false;
-}
-}  // namespace
 
 Viewer viewer;
 
@@ -31,7 +24,7 @@ OverlayStatus Viewer::status() const {
     s.sphere = sphereState(obstacleEnabled, obstacle.active, obstacle.radius);
     s.sphereTranslucent = obstacle.translucent;
     s.colorMode = colorMode;
-    s.paused = simulationPausedStandIn();
+    s.paused = simulationPaused();
     return s;
 }
 

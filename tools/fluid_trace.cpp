@@ -4,7 +4,8 @@
 //   fluid_trace_<build> --frames N [--keys FILE] [--every K]
 //
 // Records: "state ..." then one "p ..." line per live particle, after start-up, after every K-th
-// frame and after the last. Bad arguments or script lines: one line on stderr, exit status 2.
+// simulated frame and after the last frame. N counts drawn frames: a frame paused by the script's
+// P and N keys runs no step. Bad arguments or script lines: one line on stderr, exit status 2.
 #include <cstdio>
 #include <cstring>
 #ifdef _WIN32
@@ -89,13 +90,21 @@ int main(int argc, char** argv) {
 #endif
     harness::TraceWriter out(stdout);
     out.record(0);
+    // Script frames are drawn frames; a paused frame (P, N) runs no step. Records count the
+    // simulated frames, each printed once: so a run with pauses prints what the same run with
+    // the paused frames left out prints.
+    std::uint64_t simulated = 0, lastRecorded = 0;
     for (std::uint64_t f = 0; f < frames; ++f) {
-        // The step of frame f sees frameCount = f: the count starts at 0 and each frame adds 1.
         script.holdKeysOf(f);
-        harness::runFrame();
-        const std::uint64_t done = f + 1;
-        if ((every != 0 && done % every == 0) || f == frames - 1)
-            out.record(done);
+        if (!harness::runFrame())
+            continue;
+        ++simulated;
+        if (every != 0 && simulated % every == 0) {
+            out.record(simulated);
+            lastRecorded = simulated;
+        }
     }
+    if (simulated != lastRecorded)
+        out.record(simulated);
     return out.finish() ? 0 : 1;
 }

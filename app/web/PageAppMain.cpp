@@ -11,6 +11,7 @@
 #include "app/AppMain.h"
 #include "app/Main.h"
 #include "app/web/PageKeyboard.h"
+#include "app/web/PageMouse.h"
 #include "fluid/Fluid.h"
 #include "fluid/FrameCount.h"
 #include "fluid/KeyState.h"
@@ -55,6 +56,7 @@ void endProgram() {
     mainApp.hwnd = nullptr;
     hideCanvas();
     stopListeningToPageKeyboard();
+    stopListeningToPageMouse(kCanvas);
     setKeyStateQuery(nullptr);
 }
 
@@ -92,6 +94,8 @@ int appMain() {
         return 0;
     }
     showCanvas();
+    // The mouse only moves the camera; a page that refuses its listeners still runs on the keys.
+    listenToPageMouse(kCanvas);
     // Frame rate 0: one call per requestAnimationFrame. main returns and the page keeps the
     // program alive between frames.
     emscripten_set_main_loop(frame, 0, EM_FALSE);

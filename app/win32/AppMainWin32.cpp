@@ -11,6 +11,7 @@
 #include "app/AppMain.h"
 #include "app/Main.h"
 #include "app/win32/KeyboardStateWin32.h"
+#include "app/win32/MouseWin32.h"
 #include "fluid/KeyState.h"
 #include "gfx/MessageBox.h"
 
@@ -20,12 +21,15 @@ constexpr int kClientHeight = 480;
 constexpr wchar_t kClassName[] = L"sampleClass";
 constexpr wchar_t kTitle[] = L"SPH法による流体シミュレーション";
 
-// Closing the window by any means ends in WM_DESTROY through the default handling.
+// Closing the window by any means ends in WM_DESTROY through the default handling. Dragging and
+// the wheel move the camera.
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
         PostQuitMessage(0);
         return 0;
     }
+    if (handleMouseMessage(window, message, wParam, lParam))
+        return 0;
     return DefWindowProcW(window, message, wParam, lParam);
 }
 

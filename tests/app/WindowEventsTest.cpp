@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include <SDL.h>
 
 #include "app/KeyboardState.h"
+#include "app/MouseEvents.h"
 #include "app/ProgramWindow.h"
 #include "fluid/KeyState.h"
+#include "scene/MouseMotion.h"
 
 namespace {
 // SDL's video without a display, so that windows, events and key maps exist in tests.
@@ -113,8 +116,15 @@ TEST(ProgramWindow, WithoutADisplayVideoIsRefusedUnlessADriverThatShowsNothingIs
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
-    EXPECT_FALSE(startWindowSystem());
+    std::string reason;
+    EXPECT_FALSE(startWindowSystem(&reason));
+    EXPECT_EQ(reason, "no display: DISPLAY is not set");
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "video left running after the failure";
+    // An empty DISPLAY is no display either.
+    setenv("DISPLAY", "", 1);
+    EXPECT_FALSE(startWindowSystem(&reason));
+    EXPECT_EQ(reason, "no display: DISPLAY is not set");
+    unsetenv("DISPLAY");
 
     for (const char* driver : {"offscreen", "dummy"}) {
         setenv("SDL_VIDEODRIVER", driver, 1);
@@ -122,4 +132,64 @@ TEST(ProgramWindow, WithoutADisplayVideoIsRefusedUnlessADriverThatShowsNothingIs
         EXPECT_STREQ(SDL_GetCurrentVideoDriver(), driver);
         stopWindowSystem();
     }
+}
+
+TEST_F(HeadlessVideo, DraggingWithTheLeftButtonAndTheWheelMoveTheCameraOnly) {
+    SDL_Window* window = SDL_CreateWindow("w", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+    SDL_Window* other = SDL_CreateWindow("other", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(other, nullptr);
+    auto motion = [](SDL_Window* on, Uint32 buttons, int dx, int dy) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(on);
+        e.motion.state = buttons;
+        e.motion.xrel = dx;
+        e.motion.yrel = dy;
+        return e;
+    };
+    auto wheel = [](SDL_Window* on, float notches, Uint32 direction) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = SDL_GetWindowID(on);
+        e.wheel.y = static_cast<Sint32>(notches);
+        e.wheel.preciseY = notches;
+        e.wheel.direction = direction;
+        return e;
+    };
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = SDL_GetWindowID(window);
+    click.button.button = SDL_BUTTON_LEFT;
+
+    const struct {
+        const char* name;
+        SDL_Event event;
+        MouseMotion expected;
+    } cases[] = {
+        {"left button drag", motion(window, SDL_BUTTON_LMASK, 7, -3), {7, -3, 0}},
+        {"left and right buttons",
+         motion(window, SDL_BUTTON_LMASK | SDL_BUTTON_RMASK, 1, 1),
+         {1, 1, 0}},
+        {"no button: the pointer only moves", motion(window, 0, 7, -3), {}},
+        {"right button only", motion(window, SDL_BUTTON_RMASK, 7, -3), {}},
+        {"another window", motion(other, SDL_BUTTON_LMASK, 7, -3), {}},
+        {"wheel away", wheel(window, 1.0f, SDL_MOUSEWHEEL_NORMAL), {0, 0, 1}},
+        {"smooth wheel towards", wheel(window, -0.25f, SDL_MOUSEWHEEL_NORMAL), {0, 0, -0.25f}},
+        {"flipped wheel", wheel(window, 2.0f, SDL_MOUSEWHEEL_FLIPPED), {0, 0, -2}},
+        {"wheel over another window", wheel(other, 1.0f, SDL_MOUSEWHEEL_NORMAL), {}},
+        {"a click alone", click, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        takeMouseMotion();
+        gatherMouseMotion(c.event, window);
+        const MouseMotion got = takeMouseMotion();
+        EXPECT_EQ(got.dragX, c.expected.dragX);
+        EXPECT_EQ(got.dragY, c.expected.dragY);
+        EXPECT_EQ(got.wheelNotches, c.expected.wheelNotches);
+        EXPECT_FALSE(windowProc(c.event, window));  // the mouse never ends the loop
+    }
+    SDL_DestroyWindow(other);
+    SDL_DestroyWindow(window);
 }

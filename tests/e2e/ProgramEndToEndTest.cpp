@@ -117,8 +117,10 @@ std::string findProgramWindow(const std::string& display, bool visibleOnly) {
 }
 
 // Closes every top-level window that is not the program's own (its message boxes) until the
-// program has ended, as a user pressing the boxes' close buttons would.
-void dismissMessageBoxes(const std::string& display, e2e::ChildProcess& program) {
+// program has ended, as a user pressing the boxes' close buttons would. With boxes given, each
+// box is closed only once it is on screen, and its geometry is added there first.
+void dismissMessageBoxes(const std::string& display, e2e::ChildProcess& program,
+                         std::vector<WindowGeometry>* boxes = nullptr) {
     e2e::waitUntil(20s, [&] {
         if (!program.running())
             return true;
@@ -128,9 +130,18 @@ void dismissMessageBoxes(const std::string& display, e2e::ChildProcess& program)
             const auto id = line.find("0x");
             if (id == std::string::npos || line.find("sampleClass") != std::string::npos)
                 continue;
-            if (line.find("(the root window)") != std::string::npos)
+            // The root's own lines ("Root window id:", "Parent window id: 0x0") are no windows;
+            // xwininfo on id 0 would wait for a click.
+            if (line.find("(the root window)") != std::string::npos ||
+                line.find("window id:") != std::string::npos)
                 continue;
             const std::string window = line.substr(id, line.find_first_of(" :", id) - id);
+            if (boxes) {
+                const WindowGeometry g = geometryOf(display, window);
+                if (!g.viewable)
+                    continue;
+                boxes->push_back(g);
+            }
             e2e::runCommand(display, std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window);
         }
         return !program.running();
@@ -369,6 +380,96 @@ TEST_P(ProgramEndToEnd, OverlayScreenshotAndResizedWindow) {
     EXPECT_EQ(*status, 0);
 }
 
+int differingPixels(const e2e::Image& a, const e2e::Image& b) {
+    if (a.width != b.width || a.height != b.height)
+        return -1;
+    int count = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        const e2e::Rgb& p = a.pixels[i];
+        const e2e::Rgb& q = b.pixels[i];
+        count += (p.r != q.r || p.g != q.g || p.b != q.b) ? 1 : 0;
+    }
+    return count;
+}
+
+// The viewer's controls: a drag turns the scene and stops the automatic turn, P pauses (the
+// picture then stands still), the wheel zooms while paused, N steps, P resumes, and the window
+// still closes with exit code 0.
+TEST_P(ProgramEndToEnd, PauseSingleStepsDragAndWheelKeepTheProgramRunning) {
+    e2e::VirtualDisplay display(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(display.running()) << "Xvfb could not be started";
+    const std::string& d = display.name();
+    e2e::ChildProcess program(GetParam().path, programDirectory_.string(), d, stderrPath());
+    std::string window;
+    ASSERT_TRUE(e2e::waitUntil(30s, [&] {
+        window = findProgramWindow(d, true);
+        return !window.empty() || !program.running();
+    }));
+    ASSERT_FALSE(window.empty()) << e2e::readFile(stderrPath());
+    // The legacy X11 name carries the Japanese title in a type X tools decode, not as STRING.
+    const std::string name =
+        e2e::runCommand(d, "LC_ALL=C.UTF-8 xprop -id " + window + " WM_NAME").output;
+    EXPECT_NE(name.find("WM_NAME(COMPOUND_TEXT) = \"SPH法による流体シミュレーション\""),
+              std::string::npos)
+        << name;
+
+    const WindowGeometry g = geometryOf(d, window);
+    const auto shot = [&] { return e2e::captureScreen(d, g.x, g.y, g.width, g.height); };
+    const auto press = [&](const std::string& key) {
+        e2e::runCommand(d, "xdotool keydown " + key);
+        usleep(300 * 1000);  // long enough for a frame to see it
+        e2e::runCommand(d, "xdotool keyup " + key);
+    };
+    // Focus follows the pointer: there is no window manager.
+    e2e::runCommand(d, "xdotool mousemove " + std::to_string(g.x + g.width / 2) + " " +
+                           std::to_string(g.y + g.height / 2));
+    sleep(1);
+
+    // A drag to the right with the left button held turns the scene.
+    const e2e::Image beforeDrag = shot();
+    e2e::runCommand(d, "xdotool mousedown 1");
+    for (int i = 0; i < 6; ++i) {
+        e2e::runCommand(d, "xdotool mousemove_relative -- 20 5");
+        usleep(50 * 1000);
+    }
+    e2e::runCommand(d, "xdotool mouseup 1");
+    usleep(300 * 1000);
+    EXPECT_GT(differingPixels(beforeDrag, shot()), 1000) << "the drag did not turn the scene";
+
+    // Paused, with the automatic turn stopped by the drag: the picture stands still.
+    press("p");
+    usleep(500 * 1000);
+    const e2e::Image paused = shot();
+    usleep(800 * 1000);
+    const e2e::Image stillPaused = shot();
+    ASSERT_EQ(paused.width, kClientWidth) << "screen capture failed";
+    EXPECT_EQ(differingPixels(paused, stillPaused), 0) << "the scene moved while paused";
+
+    // The wheel zooms while paused; N steps once; the program keeps running throughout.
+    e2e::runCommand(d, "xdotool click 4 click 4 click 4");
+    usleep(500 * 1000);
+    const e2e::Image zoomed = shot();
+    EXPECT_GT(differingPixels(stillPaused, zoomed), 1000) << "the wheel did not zoom";
+    press("n");
+    press("n");
+    EXPECT_TRUE(program.running());
+
+    // Resumed and shaken strongly: the box swings, so the pictures change again.
+    press("p");
+    press("s");
+    press("s");
+    sleep(1);
+    const e2e::Image running = shot();
+    usleep(500 * 1000);
+    EXPECT_GT(differingPixels(running, shot()), 500) << "the simulation did not resume";
+
+    ASSERT_EQ(e2e::runCommand(d, std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window).exitCode,
+              0);
+    const std::optional<int> status = program.waitForExit(15s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+    EXPECT_EQ(*status, 0);
+}
+
 TEST_P(ProgramEndToEnd, MissingParticleTextureIsReportedAndTheWindowIsNeverShown) {
     e2e::VirtualDisplay display(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(display.running()) << "Xvfb could not be started";
@@ -452,13 +553,21 @@ TEST_P(ProgramEndToEnd, DamagedAssetsAreReportedAndTheWindowIsNeverShown) {
                    !run.running();
         }));
         EXPECT_TRUE(findProgramWindow(d, true).empty()) << "the program's window was shown";
-        dismissMessageBoxes(d, run);
+        std::vector<WindowGeometry> boxes;
+        dismissMessageBoxes(d, run, &boxes);
         const std::optional<int> status = run.waitForExit(15s);
         ASSERT_TRUE(status.has_value()) << "the program did not end after its messages";
         EXPECT_EQ(*status, 0);
         const std::string err = e2e::readFile(stderrPath());
         for (const std::string& message : c.messages)
             EXPECT_NE(err.find(message), std::string::npos) << err;
+        // Every box, with or without the hidden window as its owner, sits where SDL puts a box
+        // of its own: centred across the screen, a third of the way down.
+        EXPECT_EQ(boxes.size(), c.messages.size());
+        for (const WindowGeometry& box : boxes) {
+            EXPECT_NEAR(box.x, (kScreenWidth - box.width) / 2, 1) << box.x << "," << box.y;
+            EXPECT_NEAR(box.y, (kScreenHeight - box.height) / 3, 1) << box.x << "," << box.y;
+        }
     }
 }
 
@@ -467,8 +576,9 @@ TEST_P(ProgramEndToEnd, WithoutADisplayTheWindowFailureIsReported) {
     const std::optional<int> status = program.waitForExit(15s);
     ASSERT_TRUE(status.has_value()) << "the program kept running without a display";
     EXPECT_EQ(*status, 0);
-    EXPECT_NE(e2e::readFile(stderrPath()).find("ウィンドウの作成に失敗."), std::string::npos)
-        << e2e::readFile(stderrPath());
+    // One line of English saying why, then the message; nothing of the drivers SDL would try.
+    EXPECT_EQ(e2e::readFile(stderrPath()),
+              "window: no display: DISPLAY is not set\n[エラー] ウィンドウの作成に失敗.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ProgramEndToEnd, ::testing::ValuesIn(kPrograms),

@@ -161,9 +161,10 @@ def effect_seeds():
 
 def keyscript_seeds():
     seeds = {f"{p.stem}.keys": p.read_bytes() for p in (ROOT / "tests" / "traces").glob("*.keys")}
-    every_key = "S A SPACE Z 1 2 3 4 5 LEFT RIGHT UP DOWN PGUP PGDN C X"
+    every_key = "S A SPACE Z 1 2 3 4 5 LEFT RIGHT UP DOWN PGUP PGDN C X P N"
     seeds["every-key.keys"] = f"0 9 {every_key}\n".encode()
     seeds["camera-colour.keys"] = b"# drawing keys\n0 120 LEFT UP\n60 60 PGUP PGDN\n100 200 C\n150 150 X C\n"
+    seeds["pause-step.keys"] = b"# pause, single steps, resume\n5 5 P\n7 9 SPACE\n9 11 N\n12 12 P\n"
     seeds["crlf-tabs.keys"] = b"\t0\t3  S\r\n\r\n#\tnote\r\n 4 4 SPACE\r\n"
     seeds["largest-frame.keys"] = b"18446744073709551615 18446744073709551615 Z\n"
     seeds["past-largest.keys"] = b"0 18446744073709551616 Z\n"

@@ -14,9 +14,11 @@
 #include "fluid/StepControls.h"
 #include "scene/Camera.h"
 #include "scene/Game.h"
+#include "scene/MouseMotion.h"
 #include "scene/ObstacleSprite.h"
 #include "scene/ParticleColors.h"
 #include "scene/ParticleSprites.h"
+#include "scene/Pause.h"
 #include "scene/ReferenceGeometry.h"
 
 using scene_testing::callTexts;
@@ -321,4 +323,45 @@ TEST_F(GameFrame, BoxFacesTurnedAwayAreDrawnBeforeTheNearOnes) {
                 << "draw " << i;
         }
     }
+}
+
+TEST_F(GameFrame, APausedFrameDrawsTheSceneAsItStandsAndTheCameraStillMoves) {
+    ASSERT_TRUE(game.update());
+    const std::vector<Particle> before(fluid.particles, fluid.particles + fluid.particleCount);
+    const float yawBefore = cameraYaw;
+
+    // P stops the simulation from its own frame on; Space pressed meanwhile waits with it.
+    graphics.keys.hold({vk::kP, vk::kX, vk::kSpace});
+    addMouseWheel(1.0f);
+    graphics.backend.clearCalls();
+    ASSERT_TRUE(game.update());
+    EXPECT_TRUE(simulationPaused());
+    EXPECT_EQ(frameCount, 1u);
+    EXPECT_FALSE(obstacle.active);
+    // The whole frame is drawn, in the colouring of the held X, from the unchanged particles.
+    EXPECT_EQ(callTexts(graphics.backend), expectedFrame(3, false, fluid.particleCount));
+    for (std::uint32_t i = 0; i < fluid.particleCount; ++i)
+        ASSERT_EQ(std::memcmp(&fluid.particles[i], &before[i], sizeof(Particle)), 0) << i;
+    EXPECT_EQ(cameraYaw, yawBefore + 0.01f);
+    EXPECT_EQ(cameraDistance, 30.0f);
+
+    graphics.keys.clear();
+    addMouseDrag(10.0f, 0.0f);
+    game.update();
+    EXPECT_EQ(frameCount, 1u);
+    EXPECT_TRUE(cameraTouched);
+
+    // N: exactly one step, in which the Space held since the pause is seen as pressed.
+    graphics.keys.hold({vk::kN, vk::kSpace});
+    game.update();
+    EXPECT_EQ(frameCount, 2u);
+    EXPECT_TRUE(obstacle.active);
+    game.update();
+    EXPECT_EQ(frameCount, 2u);
+
+    graphics.keys.clear();
+    graphics.keys.hold({vk::kP});
+    game.update();
+    EXPECT_FALSE(simulationPaused());
+    EXPECT_EQ(frameCount, 3u);
 }

@@ -10,6 +10,7 @@
 #include "SceneTestSupport.h"
 #include "scene/FrameClock.h"
 #include "scene/OverlayText.h"
+#include "scene/Pause.h"
 #include "scene/Viewer.h"
 
 using scene_testing::callTexts;
@@ -101,6 +102,18 @@ TEST_F(ViewerOverlay, VisibleItsQuadsLieInsideTheBackBufferWithTranslucentPanelA
     }
     EXPECT_TRUE(sawPanel);
     EXPECT_TRUE(sawText);
+}
+
+// The overlay's running / paused word follows the pause keys, read as the frame reads them.
+TEST_F(ViewerOverlay, StatusFollowsThePause) {
+    resetSimulationPause();
+    EXPECT_FALSE(viewer.status().paused);
+    simulationPause.frame(true, false);
+    EXPECT_TRUE(viewer.status().paused);
+    simulationPause.frame(false, false);
+    simulationPause.frame(true, false);
+    EXPECT_FALSE(viewer.status().paused);
+    resetSimulationPause();
 }
 
 TEST(SphereState, FollowsTheRequestAndTheSphereInTheWater) {

@@ -88,6 +88,47 @@ TEST(TraceTool, CameraAndColourKeysAreAcceptedAndChangeNothing) {
     EXPECT_EQ(with.out, without.out);
 }
 
+TEST(TraceTool, APausedRunPrintsWhatTheRunWithoutThePausedFramesPrints) {
+    // Drawn frames 5 to 8 and 10 to 11 are paused: N at 9 (held to 11) steps once, P at 12 runs
+    // again. Space held from 7 is seen by the one step of frame 9; S at frame 20 is simulated
+    // frame 14. Without the pauses the same simulation is 6 frames shorter.
+    const std::string paused =
+        "# stop, one step, go on\n5 5 P\n7 9 SPACE\n9 11 N\n12 12 P\n20 20 S\n";
+    const std::string unpaused = "5 5 SPACE\n14 14 S\n";
+    const struct {
+        const char* name;
+        std::string pausedArguments, pausedScript, unpausedArguments, unpausedScript;
+    } cases[] = {
+        {"records at multiples of the simulated frames", "--frames 30 --every 4", paused,
+         "--frames 24 --every 4", unpaused},
+        {"the last record once", "--frames 30 --every 5", paused, "--frames 24 --every 5",
+         unpaused},
+        {"only the start and the end", "--frames 30", paused, "--frames 24", unpaused},
+        {"ending paused, last record already printed", "--frames 36 --every 4",
+         paused + "30 30 P\n", "--frames 24 --every 4", unpaused},
+        {"ending paused, last record not yet printed", "--frames 36 --every 5",
+         paused + "30 30 P\n", "--frames 24 --every 5", unpaused},
+        {"paused from the first frame", "--frames 10 --every 2", "0 0 P\n3 4 S\n", "--frames 0",
+         ""},
+        {"N while running changes nothing", "--frames 12 --every 3", "2 2 N\n4 6 N S\n",
+         "--frames 12 --every 3", "4 6 S\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TraceRun with =
+            trace(c.pausedArguments + " --keys " + writeScript("paused", c.pausedScript));
+        const TraceRun without =
+            trace(c.unpausedArguments + " --keys " + writeScript("unpaused", c.unpausedScript));
+        ASSERT_EQ(with.status, 0) << with.err;
+        ASSERT_EQ(without.status, 0) << without.err;
+        EXPECT_EQ(countLines(with.out, "state "), countLines(without.out, "state "));
+        EXPECT_TRUE(with.out == without.out);
+    }
+    // The obstacle and the shaking did happen in the paused run.
+    const TraceRun run = trace("--frames 30 --keys " + writeScript("paused", paused));
+    EXPECT_NE(run.out.find("\nstate 24 2744 14 1 "), std::string::npos);
+}
+
 TEST(TraceTool, RejectsBadArgumentsAndScripts) {
     struct Case {
         std::string arguments;

@@ -5,6 +5,9 @@
 #                                                 change the picture, a larger window shows the
 #                                                 picture on all of it, a close request ends the
 #                                                 program with exit code 0
+#   e2e.sh PROGRAM.exe PROBE.exe viewer           a drag stops the automatic turn, P pauses (the
+#                                                 picture stands still), the wheel zooms, N and
+#                                                 P again, and a close request ends it with 0
 #   e2e.sh PROGRAM.exe PROBE.exe missing-texture  started where the textures are not: their
 #                                                 message box (caption and text read back), the
 #                                                 window never shown, exit code 0
@@ -146,6 +149,45 @@ run)
   [ "$(value orange "$large")" -gt $(($(value orange "$before") * 3 / 2)) ] ||
     fail "the picture does not fill the larger window"
 
+  probe close sampleClass >/dev/null || fail "no window to close"
+  wait_exit "$program_pid" 30
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"
+  ;;
+viewer)
+  # The viewer's controls through wine's mouse and keyboard messages.
+  (cd "$(dirname "$program")" && exec "$wine_run" "$program") &
+  program_pid=$!
+  info="$(probe window sampleClass 60)" || fail "no visible window of class sampleClass"
+  read -r cx cy cw ch <<<"$(value client "$info")"
+  sleep 3
+  shot() { import -window root -crop "${cw}x${ch}+${cx}+${cy}" +repage -depth 8 ppm:"$scratch/$1.ppm"; }
+  same() { cmp -s "$scratch/$1.ppm" "$scratch/$2.ppm"; }
+  press() { xdotool keydown "$1"; sleep 0.5; xdotool keyup "$1"; sleep 0.3; }
+  xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2))
+  sleep 0.5
+  # A drag with the left button (the window captures the mouse) turns the scene and stops the
+  # automatic turn, so that once paused the picture stands still.
+  xdotool mousedown 1
+  for _ in 1 2 3 4 5 6; do xdotool mousemove_relative -- 20 5; sleep 0.05; done
+  xdotool mouseup 1
+  press p
+  shot paused
+  sleep 1
+  shot still-paused
+  same paused still-paused || fail "the scene moved while paused after a drag"
+  # The wheel (WM_MOUSEWHEEL) zooms while paused.
+  xdotool click 4 click 4 click 4
+  sleep 0.5
+  shot zoomed
+  same still-paused zoomed && fail "the wheel did not zoom"
+  press n
+  press p
+  sleep 0.5
+  shot running
+  sleep 0.5
+  shot still-running
+  same running still-running && fail "the simulation did not resume"
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
   probe close sampleClass >/dev/null || fail "no window to close"
   wait_exit "$program_pid" 30
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"

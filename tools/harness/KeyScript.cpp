@@ -34,6 +34,9 @@ constexpr ScriptKey kScriptKeys[] = {
     {"PGDN", vk::kPageDown},  // eye farther
     {"C", vk::kC},            // velocity colours while held
     {"X", vk::kX},            // density grey while held (wins over C)
+    // The viewer's pause: the frames of a script are drawn frames, and a paused one runs no step.
+    {"P", vk::kP},  // pause or resume
+    {"N", vk::kN},  // while paused, one step
 };
 
 bool parseFrame(const std::string& word, std::uint64_t& value) {

@@ -1,5 +1,6 @@
 // Key scripts for headless runs: lines "<from> <to> <KEY> [<KEY> ...]" hold each KEY down in
-// every frame from..to (0-based, inclusive). Blank lines and lines starting with '#' are ignored.
+// every frame from..to (0-based, inclusive; drawn frames, which a pause keeps from stepping).
+// Blank lines and lines starting with '#' are ignored.
 // The key names a script may use are listed once, in KeyScript.cpp.
 #pragma once
 

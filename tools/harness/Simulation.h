@@ -6,23 +6,28 @@
 
 #include "fluid/Fluid.h"
 #include "fluid/FrameCount.h"
+#include "scene/Pause.h"
 #include "tools/harness/ScriptedKeys.h"
 
 namespace harness {
 
-// Installs the scripted keyboard with nothing held, then initialises the global fluid from the
-// state the globals hold (the program's start state in a fresh process). False when the
-// particle storage cannot be allocated.
+// Installs the scripted keyboard with nothing held and the pause running, then initialises the
+// global fluid from the state the globals hold (the program's start state in a fresh process).
+// False when the particle storage cannot be allocated.
 inline bool startSimulation() {
     ScriptedKeys::install();
+    resetSimulationPause();
     return fluid.init();
 }
 
-// One frame of the simulation: the step, which sees the current frameCount, then the count
-// advances, exactly as in the program's frame.
-inline void runFrame() {
+// One drawn frame, as in the program: unless the pause holds it (P, N), the step, which sees the
+// current frameCount, then the count advances. True when the step ran.
+inline bool runFrame() {
+    if (!pauseAllowsStep())
+        return false;
     fluid.step();
     ++frameCount;
+    return true;
 }
 
 inline void runFrames(std::uint64_t count) {

@@ -328,6 +328,51 @@ const cases = {
     }
   },
 
+  // P stops the simulation while the page goes on drawing, N steps it once, P runs it again;
+  // the wheel over the canvas brings the eye closer without scrolling the page, and a drag with
+  // the left button is taken by the canvas.
+  async viewerControls(browser) {
+    const server = await serve();
+    try {
+      const {page, problems} = await startedPage(browser, server);
+      await waitFrames(page, 60);
+      // Frames stop counting while paused, so these keys are held for a time, not for frames.
+      const press = async (key) => {
+        await page.keyboard.down(key);
+        await settle(300);
+        await page.keyboard.up(key);
+        await settle(100);
+      };
+      await press('p');
+      const stopped = await framesRun(page);
+      await settle(500);
+      check(await framesRun(page) === stopped, 'P stops the simulation');
+      await press('n');
+      await settle(300);
+      check(await framesRun(page) === stopped + 1, 'N runs exactly one step');
+
+      await page.evaluate(() => window.scrollTo(0, 0));
+      const far = await look(page);
+      const box = await (await page.$('#canvas')).boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.wheel({deltaY: -400});  // four notches away from the user
+      await settle(300);
+      check(await page.evaluate(() => window.scrollY) === 0, 'the wheel does not scroll the page');
+      const near = await look(page);
+      console.log('zoom', JSON.stringify(far.counts), JSON.stringify(near.counts));
+      check(near.counts.blue > far.counts.blue * 1.2, 'the wheel brings the eye closer');
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width / 2 + 120, box.y + box.height / 2 + 30, {steps: 6});
+      await page.mouse.up();
+
+      await press('p');
+      await waitFrames(page, 30);
+      check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
+    } finally {
+      server.close();
+    }
+  },
+
   // A texture the server does not have: its message in the panel, nothing drawn.
   async missingTexture(browser) {
     const server = await serve(['torvanine.dds']);
