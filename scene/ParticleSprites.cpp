@@ -1,11 +1,21 @@
-// Fluid::draw: the live particles as point sprites, coloured by the frame's colour mode.
+// Fluid::draw: the live particles as point sprites, coloured by the frame's colour mode, drawn
+// nearest first through an index list so that hidden sprite parts fail the depth test early.
 #include "scene/ParticleSprites.h"
 
 #include "gfx/Render.h"
+#include "scene/Camera.h"
 #include "scene/ColorMode.h"
+#include "scene/FrameMatrices.h"
 #include "scene/ParticleColors.h"
+#include "scene/ParticleDrawOrder.h"
 
 SceneVertex particleVertices[Fluid::kMaxParticles];
+
+namespace {
+// Indices of particleVertices in the order they are drawn, rewritten every frame.
+std::uint16_t drawOrder[Fluid::kMaxParticles];
+static_assert(Fluid::kMaxParticles <= kMaxSortedVertices, "16-bit indices reach every particle");
+}  // namespace
 
 void Fluid::draw() {
     const std::uint32_t n = particleCount;
@@ -25,6 +35,10 @@ void Fluid::draw() {
 
     gfx::Device* device = render.device;
     device->setRenderState(gfx::kPointSpriteEnable, 1);
-    device->drawPrimitiveUP(gfx::kPointList, n, particleVertices, kSceneVertexStride);
+    // The frame's camera, as Game::update set it on the effect before this pass.
+    const FrameMatrices m = computeFrameMatrices(cameraPitch, cameraYaw, cameraDistance);
+    sortNearestFirst(particleVertices, n, m.worldView, drawOrder);
+    device->drawIndexedPrimitiveUP(gfx::kPointList, 0, n, n, drawOrder, gfx::kIndex16,
+                                   particleVertices, kSceneVertexStride);
     device->setRenderState(gfx::kPointSpriteEnable, 0);
 }

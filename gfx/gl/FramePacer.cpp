@@ -7,9 +7,10 @@ namespace gfx::gl {
 
 void FramePacer::wait() {
     const Clock::time_point due = dueTime(Clock::now());
+#if defined(_WIN32)
+    // Windows sleeps in steps of a millisecond or more: sleep to the last one, then spin.
     Clock::time_point now = Clock::now();
     if (now < due) {
-        // Sleep in whole milliseconds, leaving the last one to a short spin.
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
         if (remaining > std::chrono::milliseconds(1))
             std::this_thread::sleep_for(remaining - std::chrono::milliseconds(1));
@@ -17,6 +18,13 @@ void FramePacer::wait() {
         }
     }
     frameShown(now);
+#else
+    // Linux (and the like) wakes within some tens of microseconds of the deadline, so no spin: a
+    // spinning thread would take a core from the renderer's threads, which draw this frame
+    // meanwhile.
+    std::this_thread::sleep_until(due);
+    frameShown(Clock::now());
+#endif
 }
 
 }  // namespace gfx::gl

@@ -13,8 +13,8 @@ public:
 
     explicit FramePacer(Clock::duration period) : period_(period) {}
 
-    // Waits until the current frame is due: sleeps to the last millisecond, then spins for
-    // accuracy, and records the moment it is shown.
+    // Waits until the current frame is due and records the moment it is shown. Sleeps to the
+    // deadline; on Windows, whose sleeps are coarse, to the last millisecond and spins the rest.
     void wait();
 
     // The schedule alone, apart from the clock, so that it can be checked with made-up times.

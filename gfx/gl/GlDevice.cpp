@@ -335,8 +335,12 @@ Result GlDevice::present(const void*, const void*, WindowHandle window, const vo
     glBlitFramebuffer(
         0, 0, GLint(width_), GLint(height_), 0, 0, w, h, GL_COLOR_BUFFER_BIT,
         (std::uint32_t(w) == width_ && std::uint32_t(h) == height_) ? GL_NEAREST : GL_LINEAR);
-    if (pacer_)
+    if (pacer_) {
+        // A software renderer starts drawing the frame only when it is flushed; flushed here,
+        // its threads draw while the pacer waits, and the swap finds the frame ready.
+        glFlush();
         pacer_->wait();
+    }
     context_->swap();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     return kOk;

@@ -3,6 +3,7 @@
 // the obstacle pass, the vertex data drawn, and the matrices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -51,7 +52,8 @@ std::vector<std::string> expectedFrame(unsigned particlePass, bool obstacleDrawn
         "effect.setTexture(Texture, \"graph.bmp\")",
         "effect.beginPass(" + std::to_string(particlePass) + ")",
         "device.setRenderState(156, 1)",
-        "device.drawPrimitiveUP(1, " + std::to_string(particles) + ", 20)",
+        "device.drawIndexedPrimitiveUP(1, 0, " + std::to_string(particles) + ", " +
+            std::to_string(particles) + ", 101, 20)",
         "device.setRenderState(156, 0)",
         "effect.endPass()",
     };
@@ -195,10 +197,16 @@ TEST_F(GameFrame, ParticlesAreDrawnFromTheStepJustTakenInTheFramesColourMode) {
         graphics.backend.clearCalls();
         game.update();
 
-        const auto draws = callsStartingWith("device.drawPrimitiveUP(1, ");
+        const auto draws = callsStartingWith("device.drawIndexedPrimitiveUP(1, ");
         ASSERT_EQ(draws.size(), 1u);
         const std::uint32_t n = fluid.particleCount;
         ASSERT_EQ(draws[0]->data.size(), n * sizeof(SceneVertex));
+        // Every particle is drawn once, in some order.
+        std::vector<std::uint16_t> drawnOnce = draws[0]->indices;
+        std::sort(drawnOnce.begin(), drawnOnce.end());
+        ASSERT_EQ(drawnOnce.size(), n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            ASSERT_EQ(drawnOnce[i], i);
         const auto* drawn = reinterpret_cast<const SceneVertex*>(draws[0]->data.data());
         for (std::uint32_t i = 0; i < n; ++i) {
             const Particle& p = fluid.particles[i];
@@ -218,7 +226,7 @@ TEST_F(GameFrame, ASmallerBlockDrawsOnlyItsOwnParticles) {
     graphics.backend.clearCalls();
     game.update();
     ASSERT_EQ(fluid.particleCount, 1331u);
-    EXPECT_NE(findCall("device.drawPrimitiveUP(1, 1331, 20)"), nullptr);
+    EXPECT_NE(findCall("device.drawIndexedPrimitiveUP(1, 0, 1331, 1331, 101, 20)"), nullptr);
 }
 
 TEST_F(GameFrame, ObstacleSpriteIsTheSphereInSceneUnitsWithTheRequestedOpacity) {
