@@ -13,7 +13,9 @@
 //
 // Checks: the program keeps running and answers _NET_WM_PING within 10 s all along; its resident
 // memory after the warm-up (60 s, or half the run when shorter) never rises more than the slack
-// (2048 KiB) above its value at the end of the warm-up; it reports no OpenGL error; it exits with
+// (2048 KiB) above its value at the end of the warm-up, both measured at checkpoints (every 30 s)
+// where the window is back at 640 x 480 with no key down, since the window system's buffers
+// follow the window's size; it reports no OpenGL error; it exits with
 // code 0 within 30 s of the close request. Prints the figures; exit status 0 when every check
 // held, 1 otherwise, 2 on bad arguments or when the run could not be set up.
 #include <X11/Xatom.h>
@@ -271,7 +273,12 @@ struct Figures {
     std::uint64_t pingsSent = 0;
     std::uint64_t pingsAnswered = 0;
     double longestPing = 0;  // seconds
-    long firstRss = -1, warmRss = -1, peakRss = -1, peakAfterWarmup = -1;
+    long firstRss = -1, peakRss = -1;
+    std::vector<long> rssEveryTenSeconds;  // KiB, from the start of the run
+    // Resident memory at the checkpoints (KiB): at the end of the warm-up, every 30 s after it
+    // and at the end, each taken with no key down, the window back at 640 x 480 and 2 s to
+    // settle, so that the buffers of the window's passing size do not count as growth.
+    std::vector<long> checkpoints;
     long glErrors = -1, frames = -1;
     std::uintmax_t filesWritten = 0;
     std::optional<int> exitCode;
@@ -324,6 +331,13 @@ public:
         }
         XFlush(display_);
         return std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 60)(random_));
+    }
+
+    // Lets go of every key and gives the window its first size back, for a memory checkpoint.
+    void restoreSize() {
+        releaseAllKeys();
+        XResizeWindow(display_, window_, 640, 480);
+        XSync(display_, False);
     }
 
     void releaseAllKeys() {
@@ -518,6 +532,13 @@ void run(const Options& options, Display* display, Program& program, Figures& fi
     figures.pingsSupported = driver.supportsPing();
     const auto driveStart = Clock::now();
     auto nextSample = driveStart;
+    std::uint64_t sampleCount = 0;
+    double nextCheckpoint = options.warmup;
+    const auto checkpoint = [&] {
+        driver.restoreSize();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        figures.checkpoints.push_back(residentKiB(program.pid()));
+    };
     auto nextPing = driveStart;
     std::uint64_t pingSerial = 0;
     // The ping waiting for its answer, when waiting is true.
@@ -532,13 +553,14 @@ void run(const Options& options, Display* display, Program& program, Figures& fi
             const double t = secondsSince(driveStart);
             if (figures.firstRss < 0)
                 figures.firstRss = rss;
+            if (sampleCount++ % 10 == 0)
+                figures.rssEveryTenSeconds.push_back(rss);
             figures.peakRss = std::max(figures.peakRss, rss);
-            if (t >= options.warmup) {
-                if (figures.warmRss < 0)
-                    figures.warmRss = rss;
-                figures.peakAfterWarmup = std::max(figures.peakAfterWarmup, rss);
-            }
             nextSample += std::chrono::seconds(1);
+            if (t >= nextCheckpoint) {
+                checkpoint();
+                nextCheckpoint += 30;
+            }
         }
         // Drained on every turn, so that the root's other notifications do not pile up.
         const std::uint64_t answer = driver.pingAnswer();
@@ -560,7 +582,7 @@ void run(const Options& options, Display* display, Program& program, Figures& fi
         }
         std::this_thread::sleep_for(driver.act(figures));
     }
-    driver.releaseAllKeys();
+    checkpoint();
     // A last ping shows the program still answers before it is asked to close.
     if (figures.pingsSupported) {
         const auto wait = Clock::now();
@@ -635,6 +657,10 @@ int main(int argc, char** argv) {
     }
     fs::remove_all(directory, ignored);
 
+    // Growth after the warm-up: the highest later checkpoint over the first.
+    const std::vector<long>& marks = figures.checkpoints;
+    const long drift =
+        marks.size() < 2 ? -1 : *std::max_element(marks.begin() + 1, marks.end()) - marks.front();
     if (figures.failure.empty()) {
         if (!figures.pingsSupported)
             fail(figures, "the window does not take _NET_WM_PING");
@@ -644,12 +670,10 @@ int main(int argc, char** argv) {
             fail(figures, "no OpenGL error report on stderr");
         else if (figures.glErrors > 0)
             fail(figures, std::to_string(figures.glErrors) + " OpenGL errors");
-        else if (figures.warmRss < 0 ||
-                 figures.peakAfterWarmup - figures.warmRss > options.rssSlackKiB)
+        else if (figures.checkpoints.size() < 2 || drift > options.rssSlackKiB)
             fail(figures, "resident memory grew after the warm-up");
     }
 
-    const long drift = figures.warmRss < 0 ? -1 : figures.peakAfterWarmup - figures.warmRss;
     std::printf("fluid_program_soak: %s seed %llu, %.0f s (warm-up %.0f s)\n",
                 fs::path(options.program).filename().c_str(),
                 static_cast<unsigned long long>(options.seed), options.seconds, options.warmup);
@@ -664,9 +688,17 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(figures.pingsAnswered),
                 static_cast<unsigned long long>(figures.pingsSent), figures.longestPing);
     std::printf(
-        "  resident memory: first %ld KiB, after warm-up %ld KiB, peak %ld KiB, drift "
-        "after warm-up %ld KiB (slack %ld)\n",
-        figures.firstRss, figures.warmRss, figures.peakRss, drift, options.rssSlackKiB);
+        "  resident memory: first %ld KiB, peak %ld KiB; at the checkpoints (640 x 480, "
+        "keys up) after warm-up %ld KiB, drift after warm-up %ld KiB (slack %ld)\n",
+        figures.firstRss, figures.peakRss, marks.empty() ? -1 : marks.front(), drift,
+        options.rssSlackKiB);
+    std::printf("  resident memory every 10 s (KiB):");
+    for (long rss : figures.rssEveryTenSeconds)
+        std::printf(" %ld", rss);
+    std::printf("\n  at the checkpoints (KiB):");
+    for (long rss : marks)
+        std::printf(" %ld", rss);
+    std::printf("\n");
     std::printf("  GL errors %ld, exit code %d\n", figures.glErrors,
                 figures.exitCode ? *figures.exitCode : -1);
     if (!figures.failure.empty()) {
