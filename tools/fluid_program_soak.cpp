@@ -1,7 +1,8 @@
 // Soak run of a whole program (fluid_simd or fluid_scalar) on an X display: random key presses and
 // holds drawn from a fixed seed (every key the program reads, several at once), left-button drags,
 // wheel steps and window resizes, sent through XTest as a user would, then the close request a
-// window manager sends (WM_DELETE_WINDOW). Linux only (Xlib, XTest, /proc).
+// window manager sends (WM_DELETE_WINDOW). The run opens with 5 held for half a second (the
+// largest block). Linux only (Xlib, XTest, /proc).
 //
 //   fluid_program_soak --program PATH [--seconds S] [--seed N] [--display :N] [--assets DIR]
 //                      [--warmup S] [--rss-slack-kib K]
@@ -12,9 +13,9 @@
 // program gets FLUID_GL_ERRORS=1 and so reports its OpenGL error and frame counts at exit.
 //
 // Checks: the program keeps running and answers _NET_WM_PING within 10 s all along; its resident
-// memory after the warm-up (60 s, or half the run when shorter) never rises more than the slack
-// (2048 KiB) above its value at the end of the warm-up, both measured at checkpoints (every 30 s)
-// where the window is back at 640 x 480 with no key down, since the window system's buffers
+// memory after the warm-up (60 s, or half of a run shorter than 90 s) never rises more than the
+// slack (2048 KiB) above its value at the end of the warm-up, both measured at checkpoints (every
+// 30 s) where the window is back at 640 x 480 with no key down, since the window system's buffers
 // follow the window's size; it reports no OpenGL error; it exits with
 // code 0 within 30 s of the close request. Prints the figures; exit status 0 when every check
 // held, 1 otherwise, 2 on bad arguments or when the run could not be set up.
@@ -98,7 +99,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
     if (!options.program.empty())
         options.program = fs::absolute(options.program).string();
     if (options.warmup < 0)
-        options.warmup = std::min(60.0, options.seconds / 2);
+        options.warmup = options.seconds >= 90 ? 60.0 : options.seconds / 2;
     return !options.program.empty() && options.warmup < options.seconds;
 }
 
@@ -333,6 +334,16 @@ public:
         return std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 60)(random_));
     }
 
+    void holdKey(KeySym symbol, std::chrono::milliseconds duration, Figures& figures) {
+        const KeyCode code = XKeysymToKeycode(display_, symbol);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XSync(display_, False);
+        std::this_thread::sleep_for(duration);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XSync(display_, False);
+        ++figures.presses;
+    }
+
     // Lets go of every key and gives the window its first size back, for a memory checkpoint.
     void restoreSize() {
         releaseAllKeys();
@@ -530,6 +541,9 @@ void run(const Options& options, Display* display, Program& program, Figures& fi
 
     Driver driver(display, window, options.seed);
     figures.pingsSupported = driver.supportsPing();
+    // The largest block first, so that the storage of all 9261 particles is in use (its pages
+    // touched) well before the warm-up ends rather than whenever chance first presses 5.
+    driver.holdKey(XK_5, std::chrono::milliseconds(500), figures);
     const auto driveStart = Clock::now();
     auto nextSample = driveStart;
     std::uint64_t sampleCount = 0;
