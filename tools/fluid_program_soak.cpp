@@ -14,11 +14,12 @@
 //
 // Checks: the program keeps running and answers _NET_WM_PING within 10 s all along; its resident
 // memory after the warm-up (60 s, or half of a run shorter than 90 s) never rises more than the
-// slack (2048 KiB) above its value at the end of the warm-up, both measured at checkpoints (every
-// 30 s) where the window is back at 640 x 480 with no key down, since the window system's buffers
-// follow the window's size; it reports no OpenGL error; it exits with
-// code 0 within 30 s of the close request. Prints the figures; exit status 0 when every check
-// held, 1 otherwise, 2 on bad arguments or when the run could not be set up.
+// slack (2048 KiB) above its reference (the higher of the checkpoints at the warm-up's end and
+// 30 s later), all measured at checkpoints (every 30 s) where the window is back at 640 x 480 with
+// no key down and a fresh block of 2744 particles (2 held), since the renderer's buffers follow the
+// window's size and what is drawn; it reports no OpenGL error; it exits with code 0 within 30 s of
+// the close request. Prints the figures; exit status 0 when every check held, 1 otherwise, 2 on bad
+// arguments or when the run could not be set up.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -277,8 +278,8 @@ struct Figures {
     long firstRss = -1, peakRss = -1;
     std::vector<long> rssEveryTenSeconds;  // KiB, from the start of the run
     // Resident memory at the checkpoints (KiB): at the end of the warm-up, every 30 s after it
-    // and at the end, each taken with no key down, the window back at 640 x 480 and 2 s to
-    // settle, so that the buffers of the window's passing size do not count as growth.
+    // and at the end, each taken in the same state (see run()), so that the buffers of the
+    // window's passing size and of the block's passing particle count do not count as growth.
     std::vector<long> checkpoints;
     long glErrors = -1, frames = -1;
     std::uintmax_t filesWritten = 0;
@@ -548,10 +549,21 @@ void run(const Options& options, Display* display, Program& program, Figures& fi
     auto nextSample = driveStart;
     std::uint64_t sampleCount = 0;
     double nextCheckpoint = options.warmup;
+    // Every checkpoint is taken in the same state: no key down, the window at 640 x 480 and a
+    // fresh block of 2744 particles (2 held), whose frames the software renderer bins into
+    // working memory of the same size each time. The lowest of three samples a second apart
+    // leaves out what a single frame holds for a moment.
     const auto checkpoint = [&] {
         driver.restoreSize();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        figures.checkpoints.push_back(residentKiB(program.pid()));
+        driver.holdKey(XK_2, std::chrono::milliseconds(300), figures);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        long lowest = -1;
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const long rss = residentKiB(program.pid());
+            lowest = lowest < 0 ? rss : std::min(lowest, rss);
+        }
+        figures.checkpoints.push_back(lowest);
     };
     auto nextPing = driveStart;
     std::uint64_t pingSerial = 0;
@@ -671,10 +683,18 @@ int main(int argc, char** argv) {
     }
     fs::remove_all(directory, ignored);
 
-    // Growth after the warm-up: the highest later checkpoint over the first.
+    // Growth after the warm-up: the highest later checkpoint over the reference, the higher of
+    // the first two checkpoints (the warm-up's end and 30 s on; the first alone in a run with
+    // only one more). Taking the higher of two keeps a reference that happened to fall low in
+    // the renderer's band of about 1.5 MiB from being read as growth.
     const std::vector<long>& marks = figures.checkpoints;
+    const std::size_t referenceCount = marks.size() < 3 ? 1 : 2;
+    const long reference =
+        marks.empty() ? -1 : *std::max_element(marks.begin(), marks.begin() + referenceCount);
     const long drift =
-        marks.size() < 2 ? -1 : *std::max_element(marks.begin() + 1, marks.end()) - marks.front();
+        marks.size() < 2
+            ? -1
+            : *std::max_element(marks.begin() + referenceCount, marks.end()) - reference;
     if (figures.failure.empty()) {
         if (!figures.pingsSupported)
             fail(figures, "the window does not take _NET_WM_PING");
@@ -703,9 +723,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(figures.pingsSent), figures.longestPing);
     std::printf(
         "  resident memory: first %ld KiB, peak %ld KiB; at the checkpoints (640 x 480, "
-        "keys up) after warm-up %ld KiB, drift after warm-up %ld KiB (slack %ld)\n",
-        figures.firstRss, figures.peakRss, marks.empty() ? -1 : marks.front(), drift,
-        options.rssSlackKiB);
+        "keys up) reference %ld KiB, drift after warm-up %ld KiB (slack %ld)\n",
+        figures.firstRss, figures.peakRss, reference, drift, options.rssSlackKiB);
     std::printf("  resident memory every 10 s (KiB):");
     for (long rss : figures.rssEveryTenSeconds)
         std::printf(" %ld", rss);
