@@ -20,6 +20,8 @@ bool CellOrder::init(std::uint32_t cellCount, std::uint32_t maxParticles) {
     occupancy = block_.take<std::uint64_t>(words);
     occupiedCells = block_.take<std::uint32_t>(maxParticles);
     wordCount_ = static_cast<std::uint32_t>(words);
+    // The new arrays are zeroed, so no cell is marked occupied (also after a second init).
+    occupiedCount_ = 0;
     return true;
 }
 

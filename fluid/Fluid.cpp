@@ -22,6 +22,9 @@ Fluid::~Fluid() {
 }
 
 bool Fluid::init() {
+    // A second init starts over: what the first one created is released here, and the hash and
+    // the force workspace give back their arrays when they take new ones, so nothing leaks.
+    release();
     params.densityPerKernelParticle = params.restDensity / params.kernelParticles;
     params.totalVolume = (params.particleMass / params.restDensity) * 9261.0f;
     params.maxParticles = kMaxParticles;

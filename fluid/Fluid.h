@@ -25,7 +25,7 @@ public:
 
     // Derives the parameters, creates the integrator, the hash, the force passes' working memory
     // and the particle storage, then lays out the first block. False when the storage cannot be
-    // allocated.
+    // allocated. Called again, it first releases what the earlier call created.
     bool init();
     // Lays out a new block of blockSide^3 particles and primes the hash, forces and integrator.
     void reset();

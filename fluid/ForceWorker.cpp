@@ -47,8 +47,12 @@ void ForceWorker::start() {
     if (threads && std::strcmp(threads, "1") == 0)
         return;
     stopping_ = false;
+    // A thread started again after stop() must not take the post that woke the old one to stop
+    // as a job: it begins from the count as it is now, read before the thread exists so that a
+    // job posted at once is not missed.
+    const std::uint32_t seen = posted_.load(std::memory_order_acquire);
     try {
-        thread_ = std::thread(&ForceWorker::loop, this);
+        thread_ = std::thread(&ForceWorker::loop, this, seen);
     } catch (const std::system_error&) {
         // No second thread: the jobs run whole on the caller.
     }
@@ -80,8 +84,7 @@ void ForceWorker::runSplit(Job job, void* context) {
     }
 }
 
-void ForceWorker::loop() {
-    std::uint32_t seen = 0;
+void ForceWorker::loop(std::uint32_t seen) {
     for (;;) {
         waitWhileEqual(posted_, seen);
         seen = posted_.load(std::memory_order_acquire);

@@ -15,6 +15,13 @@ SpaceHash::~SpaceHash() {
 }
 
 bool SpaceHash::init() {
+    // A cell array from an earlier init is given back first; the particles' links into it are
+    // rebuilt by the next build.
+    if (cells) {
+        alignedFree(cells);
+        cells = nullptr;
+        cellCount = 0;
+    }
     void* memory = alignedAlloc(sizeof(HashCell) * kCellCount);
     if (!memory) {
         cells = nullptr;

@@ -8,7 +8,8 @@
 
 namespace {
 std::uint64_t allocationCount = 0;
-}
+std::uint64_t freeCount = 0;
+}  // namespace
 
 void* alignedAlloc(std::size_t size) {
     if (size == 0)
@@ -28,6 +29,8 @@ void* alignedAlloc(std::size_t size) {
 }
 
 void alignedFree(void* p) {
+    if (p)
+        ++freeCount;
 #ifdef _WIN32
     _aligned_free(p);
 #else
@@ -37,6 +40,10 @@ void alignedFree(void* p) {
 
 std::uint64_t alignedAllocCount() {
     return allocationCount;
+}
+
+std::uint64_t alignedLiveCount() {
+    return allocationCount - freeCount;
 }
 
 void* AlignedNew::operator new(std::size_t size) {

@@ -12,6 +12,9 @@ void alignedFree(void* p);
 
 // Number of successful alignedAlloc calls since program start.
 std::uint64_t alignedAllocCount();
+// Number of blocks from alignedAlloc not yet given back to alignedFree, to prove that nothing
+// leaks.
+std::uint64_t alignedLiveCount();
 
 // Base for classes that must live on 16-byte boundaries and be released through the matching
 // aligned release, also when deleted through a base pointer.

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "gfx/gl/ContextSource.h"
+#include "gfx/gl/GlErrorCounter.h"
 
 namespace gfx {
 
@@ -17,7 +18,9 @@ void setContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    // A debug context only when OpenGL errors are to be counted (GlErrorCounter.h).
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS,
+                        glErrorCountingWanted() ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -52,7 +55,10 @@ public:
             return mode.refresh_rate;
         return 0;
     }
-    void swap() override { SDL_GL_SwapWindow(window_); }
+    void swap() override {
+        SDL_GL_SwapWindow(window_);
+        noteGlFrame();
+    }
 
 private:
     SDL_Window* window_;
@@ -105,6 +111,7 @@ public:
             return nullptr;
         }
         SDL_GL_MakeCurrent(window, context);
+        installGlErrorCounter();
         return std::make_unique<SdlContext>(window, context);
     }
 };

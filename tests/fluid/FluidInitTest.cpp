@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "FluidTestSupport.h"
 #include "fluid/Fluid.h"
 #include "fluid/Integrator.h"
+#include "math/AlignedAlloc.h"
 #include "math/CRandom.h"
 
 namespace {
@@ -142,4 +144,35 @@ TEST(FluidInit, ReleaseKeepsOnlyTheHashCells) {
     EXPECT_NE(fluid.hash.cells, nullptr);
     fluid.release();  // a second release finds nothing to free
     EXPECT_EQ(fluid.particles, nullptr);
+}
+
+// A second init must give back the integrator, the particle storage, the hash's cell array and
+// the working memory of the first, and leave a fluid that steps like a fresh one: every particle
+// linked into a cell of the new array, every position finite.
+TEST(FluidInit, SecondInitGivesBackWhatTheFirstTook) {
+    ASSERT_TRUE(fluid.init());
+    const std::uint64_t liveAfterFirst = alignedLiveCount();
+    ASSERT_TRUE(fluid.init());
+    EXPECT_EQ(alignedLiveCount(), liveAfterFirst);
+
+    testing_support::runFrames(30);
+    const HashCell* begin = fluid.hash.cells;
+    const HashCell* end = begin + fluid.hash.cellCount;
+    std::uint32_t linked = 0;
+    for (const HashCell* cell = begin; cell != end; ++cell)
+        for (const Particle* p = cell->head; p; p = p->next)
+            ++linked;
+    EXPECT_EQ(linked, fluid.particleCount);
+    for (std::uint32_t i = 0; i < fluid.particleCount; ++i) {
+        const Particle& p = fluid.particles[i];
+        ASSERT_TRUE(p.cell >= begin && p.cell < end) << "particle " << i;
+        ASSERT_TRUE(testing_support::isFinite(p.position)) << "particle " << i;
+    }
+    // Released after a second init, only the blocks kept until destruction remain: the cell
+    // array and the working memory, as after a single init and release.
+    fluid.release();
+    const std::uint64_t keptAfterSecond = alignedLiveCount();
+    ASSERT_TRUE(fluid.init());
+    fluid.release();
+    EXPECT_EQ(alignedLiveCount(), keptAfterSecond);
 }
