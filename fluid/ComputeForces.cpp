@@ -70,6 +70,20 @@ bool sameCell(CellCoord a, CellCoord b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// The particle being summed for, as the walk needs it.
+struct Subject {
+    std::uint32_t slot;
+    float x, y, z;
+    float vx, vy, vz;
+    float mass;
+    float pressureTerm;  // p_i / rho_i^2
+};
+
+Subject subjectAt(const ForceWorkspace& work, std::uint32_t slot) {
+    return Subject{slot,          work.x[slot],  work.y[slot],    work.z[slot], work.vx[slot],
+                   work.vy[slot], work.vz[slot], work.mass[slot], 0.0f};
+}
+
 // Writes to out, in walk order, the slots of the neighbourhood whose squared distance from
 // (x, y, z) is not beyond h^2 (the subject itself included); returns how many. out needs room
 // for n.candidates + 4 entries.
@@ -94,8 +108,15 @@ struct LanePack {
 };
 constexpr LanePack kLanePack;
 
-std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, float x, float y,
-                          float z, float hSq, std::uint32_t* out) {
+// Fills the four entries after a list with the subject's own slot, so that the force walk may
+// load a whole group of four past the end without reading outside the arrays.
+void padList(std::uint32_t* list, std::uint32_t length, std::uint32_t self) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(list + length),
+                     _mm_set1_epi32(static_cast<int>(self)));
+}
+
+std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, std::uint32_t self,
+                          float x, float y, float z, float hSq, std::uint32_t* out) {
     const __m128 xi = _mm_set1_ps(x), yi = _mm_set1_ps(y), zi = _mm_set1_ps(z),
                  reach = _mm_set1_ps(hSq);
     const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
@@ -118,13 +139,65 @@ std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, fl
             count += kLanePack.count[bits];
         }
     }
+    padList(out, count, self);
+    return count;
+}
+
+// The filter of withinReach together with the density sum: the poly6 terms of four candidates
+// are formed at once, as the filter tests them, and written to the candidate store; the
+// positions of those strictly inside h are packed into a list, and the terms are then added to
+// the sum one by one in walk order. Returns the length of the neighbour list written to out.
+std::uint32_t withinReachWithDensity(const ForceWorkspace& work, const Neighbourhood& n,
+                                     const Subject& s, const Kernel& kernel, std::uint32_t* out,
+                                     float* terms, std::uint32_t* inside, float& density) {
+    const __m128 xi = _mm_set1_ps(s.x), yi = _mm_set1_ps(s.y), zi = _mm_set1_ps(s.z),
+                 reach = _mm_set1_ps(kernel.hSq), coefficient = _mm_set1_ps(kernel.density),
+                 mass = _mm_set1_ps(s.mass), zero = _mm_setzero_ps();
+    const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
+    std::uint32_t count = 0;
+    std::uint32_t insideCount = 0;
+    std::uint32_t candidate = 0;
+    for (int row = 0; row < n.rows; ++row) {
+        const __m128i end = _mm_set1_epi32(static_cast<int>(n.end[row]));
+        for (std::uint32_t j = n.begin[row]; j < n.end[row]; j += 4, candidate += 4) {
+            const __m128 dx = _mm_sub_ps(xi, _mm_loadu_ps(work.x + j));
+            const __m128 dy = _mm_sub_ps(yi, _mm_loadu_ps(work.y + j));
+            const __m128 dz = _mm_sub_ps(zi, _mm_loadu_ps(work.z + j));
+            const __m128 rSq =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+            const __m128i slots = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(j)), laneIndex);
+            const __m128 inRun = _mm_castsi128_ps(_mm_cmplt_epi32(slots, end));
+            const int bits = _mm_movemask_ps(_mm_and_ps(_mm_cmpngt_ps(rSq, reach), inRun));
+            const __m128i packed = _mm_add_epi32(
+                _mm_set1_epi32(static_cast<int>(j)),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(kLanePack.offset[bits])));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count), packed);
+            count += kLanePack.count[bits];
+
+            const __m128 q = _mm_sub_ps(reach, rSq);
+            const __m128 term =
+                _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(q, q), q), coefficient), mass);
+            _mm_store_ps(terms + candidate, term);
+            const int insideBits = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(q, zero), inRun));
+            const __m128i insidePacked = _mm_add_epi32(
+                _mm_set1_epi32(static_cast<int>(candidate)),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(kLanePack.offset[insideBits])));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(inside + insideCount), insidePacked);
+            insideCount += kLanePack.count[insideBits];
+        }
+    }
+    padList(out, count, s.slot);
+    float sum = 0.0f;
+    for (std::uint32_t e = 0; e < insideCount; ++e)
+        sum = terms[inside[e]] + sum;
+    density = sum;
     return count;
 }
 
 #else
 
-std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, float x, float y,
-                          float z, float hSq, std::uint32_t* out) {
+std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, std::uint32_t,
+                          float x, float y, float z, float hSq, std::uint32_t* out) {
     std::uint32_t count = 0;
     for (int row = 0; row < n.rows; ++row) {
         for (std::uint32_t j = n.begin[row]; j < n.end[row]; ++j) {
@@ -141,19 +214,7 @@ std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, fl
 
 #endif
 
-// The particle being summed for, as the walk needs it.
-struct Subject {
-    std::uint32_t slot;
-    float x, y, z;
-    float vx, vy, vz;
-    float mass;
-    float pressureTerm;  // p_i / rho_i^2
-};
-
-Subject subjectAt(const ForceWorkspace& work, std::uint32_t slot) {
-    return Subject{slot,          work.x[slot],  work.y[slot],    work.z[slot], work.vx[slot],
-                   work.vy[slot], work.vz[slot], work.mass[slot], 0.0f};
-}
+#if !FLUID_SIMD
 
 // Density from the listed neighbours: the poly6 term of every one strictly inside h.
 float densitySum(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
@@ -170,6 +231,8 @@ float densitySum(const ForceWorkspace& work, const std::uint32_t* list, std::uin
     }
     return sum;
 }
+
+#endif
 
 // Running sums of the pressure and viscosity terms.
 struct ForceSums {
@@ -221,6 +284,110 @@ bool forceSums(const ForceWorkspace& work, const std::uint32_t* list, std::uint3
     }
     return true;
 }
+
+#if FLUID_SIMD
+
+// Four floats from scattered slots into one register, lane k from slot idx[k].
+__m128 gatherLanes(const float* field, const std::uint32_t* idx) {
+    const __m128 a = _mm_unpacklo_ps(_mm_load_ss(field + idx[0]), _mm_load_ss(field + idx[1]));
+    const __m128 b = _mm_unpacklo_ps(_mm_load_ss(field + idx[2]), _mm_load_ss(field + idx[3]));
+    return _mm_movelh_ps(a, b);
+}
+
+// forceSums<false> four listed neighbours at a time. The terms of a group of four are formed
+// in the lanes of one register per quantity, with the same operations in the same order as the
+// one-at-a-time walk; they are then turned into one (x, y, z) vector per neighbour and added to
+// the running sums one neighbour after the other in list order, so every sum is rounded exactly
+// as in that walk. Lanes past the end of the list and the subject's own lane are left out of
+// the sums (not added as zero, which would turn a -0 sum into +0). Returns false, with the sums
+// unfinished, when the list holds a coincident neighbour.
+bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
+                   const Subject& s, const Kernel& kernel, ForceSums& f) {
+    const __m128 xi = _mm_set1_ps(s.x), yi = _mm_set1_ps(s.y), zi = _mm_set1_ps(s.z);
+    const __m128 vxi = _mm_set1_ps(s.vx), vyi = _mm_set1_ps(s.vy), vzi = _mm_set1_ps(s.vz);
+    const __m128 h = _mm_set1_ps(kernel.h), pressureCoefficient = _mm_set1_ps(kernel.pressure),
+                 viscosityCoefficient = _mm_set1_ps(kernel.viscosity),
+                 subjectTerm = _mm_set1_ps(s.pressureTerm), zero = _mm_setzero_ps();
+    const __m128i self = _mm_set1_epi32(static_cast<int>(s.slot));
+    __m128 pressureSum = zero, viscositySum = zero;
+    for (std::uint32_t e = 0; e < length; e += 4) {
+        const std::uint32_t* idx = list + e;
+        __m128 x = _mm_load_ps(work.positionRecord + 4 * idx[0]);
+        __m128 y = _mm_load_ps(work.positionRecord + 4 * idx[1]);
+        __m128 z = _mm_load_ps(work.positionRecord + 4 * idx[2]);
+        __m128 pressureTerm = _mm_load_ps(work.positionRecord + 4 * idx[3]);
+        _MM_TRANSPOSE4_PS(x, y, z, pressureTerm);
+        __m128 vx = _mm_load_ps(work.velocityRecord + 4 * idx[0]);
+        __m128 vy = _mm_load_ps(work.velocityRecord + 4 * idx[1]);
+        __m128 vz = _mm_load_ps(work.velocityRecord + 4 * idx[2]);
+        __m128 invDensity = _mm_load_ps(work.velocityRecord + 4 * idx[3]);
+        _MM_TRANSPOSE4_PS(vx, vy, vz, invDensity);
+        const __m128 mass = gatherLanes(work.mass, idx);
+
+        const __m128 dx = _mm_sub_ps(xi, x);
+        const __m128 dy = _mm_sub_ps(yi, y);
+        const __m128 dz = _mm_sub_ps(zi, z);
+        const __m128 d = _mm_sqrt_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+        const __m128 reachLeft = _mm_sub_ps(h, d);
+        const __m128 g =
+            _mm_mul_ps(_mm_div_ps(_mm_mul_ps(reachLeft, reachLeft), d), pressureCoefficient);
+        const __m128 w = _mm_mul_ps(_mm_add_ps(pressureTerm, subjectTerm), mass);
+        __m128 px = _mm_mul_ps(w, _mm_mul_ps(g, dx));
+        __m128 py = _mm_mul_ps(w, _mm_mul_ps(g, dy));
+        __m128 pz = _mm_mul_ps(w, _mm_mul_ps(g, dz));
+        const __m128 laplacian = _mm_mul_ps(viscosityCoefficient, reachLeft);
+        __m128 ux =
+            _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(vx, vxi), invDensity), mass), laplacian);
+        __m128 uy =
+            _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(vy, vyi), invDensity), mass), laplacian);
+        __m128 uz =
+            _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(vz, vzi), invDensity), mass), laplacian);
+
+        const std::uint32_t left = length - e;
+        const int inList = left >= 4 ? 0xF : (1 << left) - 1;
+        const int isSelf = _mm_movemask_ps(_mm_castsi128_ps(
+            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(idx)), self)));
+        const int use = inList & ~isSelf;
+        if (use & ~_mm_movemask_ps(_mm_cmpgt_ps(d, zero)))
+            return false;
+
+        __m128 p3 = zero, u3 = zero;
+        _MM_TRANSPOSE4_PS(px, py, pz, p3);
+        _MM_TRANSPOSE4_PS(ux, uy, uz, u3);
+        if (use == 0xF) {
+            pressureSum = _mm_add_ps(pressureSum, px);
+            viscositySum = _mm_add_ps(viscositySum, ux);
+            pressureSum = _mm_add_ps(pressureSum, py);
+            viscositySum = _mm_add_ps(viscositySum, uy);
+            pressureSum = _mm_add_ps(pressureSum, pz);
+            viscositySum = _mm_add_ps(viscositySum, uz);
+            pressureSum = _mm_add_ps(pressureSum, p3);
+            viscositySum = _mm_add_ps(viscositySum, u3);
+        } else {
+            const __m128 pLane[4] = {px, py, pz, p3};
+            const __m128 uLane[4] = {ux, uy, uz, u3};
+            for (int lane = 0; lane < 4; ++lane) {
+                if (use & (1 << lane)) {
+                    pressureSum = _mm_add_ps(pressureSum, pLane[lane]);
+                    viscositySum = _mm_add_ps(viscositySum, uLane[lane]);
+                }
+            }
+        }
+    }
+    alignas(16) float p[4], u[4];
+    _mm_store_ps(p, pressureSum);
+    _mm_store_ps(u, viscositySum);
+    f.px = p[0];
+    f.py = p[1];
+    f.pz = p[2];
+    f.vx = u[0];
+    f.vy = u[1];
+    f.vz = u[2];
+    return true;
+}
+
+#endif
 
 // force = (-rho) P + mu V + rho g, added as whole vectors.
 void storeForce(Particle& p, const ForceSums& f, float viscosity) {
@@ -275,19 +442,30 @@ void densityPass(void* context, unsigned part) {
             list = work.listEntries + used;
             work.listStart[slot] = used;
         }
+#if FLUID_SIMD
+        float s;
         const std::uint32_t length =
-            withinReach(work, neighbourhood, subject.x, subject.y, subject.z, kernel.hSq, list);
+            withinReachWithDensity(work, neighbourhood, subject, kernel, list,
+                                   work.candidateTerm[part], work.densityList[part], s);
+#else
+        const std::uint32_t length = withinReach(work, neighbourhood, slot, subject.x, subject.y,
+                                                 subject.z, kernel.hSq, list);
+        const float s = densitySum(work, list, length, subject, kernel);
+#endif
         if (work.listStart[slot] != ForceWorkspace::kNoList)
             used += length;
         work.listLength[slot] = length;
         work.listCell[slot] = cell;
 
-        const float s = densitySum(work, list, length, subject, kernel);
         p.density = s;
         p.invDensitySq = 1.0f / (s * s);
         p.pressure = (s - fluid.params.restDensity) * fluid.params.gasStiffness;
         work.pressureTerm[slot] = p.invDensitySq * p.pressure;
         work.invDensity[slot] = vecReciprocal(p.density);
+#if FLUID_SIMD
+        work.positionRecord[4 * slot + 3] = work.pressureTerm[slot];
+        work.velocityRecord[4 * slot + 3] = work.invDensity[slot];
+#endif
     }
 }
 
@@ -305,7 +483,7 @@ const std::uint32_t* forceList(const ForcePass& pass, std::uint32_t slot, std::u
     }
     Neighbourhood neighbourhood;
     findNeighbourhood(hash, cell, neighbourhood);
-    length = withinReach(work, neighbourhood, work.x[slot], work.y[slot], work.z[slot],
+    length = withinReach(work, neighbourhood, slot, work.x[slot], work.y[slot], work.z[slot],
                          pass.kernel.hSq, scratch);
     return scratch;
 }
@@ -326,7 +504,12 @@ void forcePass(void* context, unsigned part) {
         Subject subject = subjectAt(work, slot);
         subject.pressureTerm = work.pressureTerm[slot];
         ForceSums sums;
-        if (forceSums<false>(work, list, length, subject, pass.kernel, sums)) {
+#if FLUID_SIMD
+        const bool finished = forceSumsWide(work, list, length, subject, pass.kernel, sums);
+#else
+        const bool finished = forceSums<false>(work, list, length, subject, pass.kernel, sums);
+#endif
+        if (finished) {
             storeForce(fluid.particles[i], sums, fluid.params.viscosity);
         } else {
             deferred[deferredCount++] = i;
@@ -360,6 +543,10 @@ void Fluid::computeForces() {
         work.vy[slot] = p.velocity.y;
         work.vz[slot] = p.velocity.z;
         work.mass[slot] = p.mass;
+#if FLUID_SIMD
+        _mm_store_ps(work.positionRecord + 4 * slot, _mm_load_ps(&p.position.x));
+        _mm_store_ps(work.velocityRecord + 4 * slot, _mm_load_ps(&p.velocity.x));
+#endif
     }
 
     const float h = supportRadius;

@@ -47,8 +47,11 @@ void ForceWorker::start() {
     if (threads && std::strcmp(threads, "1") == 0)
         return;
     stopping_ = false;
+    // The counter keeps counting across a stop and a new start: the new thread must wait for
+    // the next job, not take the last one (whose context is gone) for a new one.
+    const std::uint32_t seen = posted_.load(std::memory_order_acquire);
     try {
-        thread_ = std::thread(&ForceWorker::loop, this);
+        thread_ = std::thread(&ForceWorker::loop, this, seen);
     } catch (const std::system_error&) {
         // No second thread: the jobs run whole on the caller.
     }
@@ -80,8 +83,7 @@ void ForceWorker::runSplit(Job job, void* context) {
     }
 }
 
-void ForceWorker::loop() {
-    std::uint32_t seen = 0;
+void ForceWorker::loop(std::uint32_t seen) {
     for (;;) {
         waitWhileEqual(posted_, seen);
         seen = posted_.load(std::memory_order_acquire);

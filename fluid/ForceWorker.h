@@ -27,7 +27,8 @@ public:
     void runSplit(Job job, void* context);
 
 private:
-    void loop();
+    // Runs part 1 of every job posted after the count `seen`, until stopped.
+    void loop(std::uint32_t seen);
 
     std::thread thread_;
     std::atomic<std::uint32_t> posted_{0};

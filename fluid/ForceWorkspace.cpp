@@ -7,12 +7,17 @@
 bool ForceWorkspace::init(std::uint32_t maxParticles) {
     const std::size_t slots = maxParticles + kPadding;
     const std::size_t keptEntries = std::size_t{maxParticles} * kListEntriesPerParticle;
+    // Candidates of one neighbourhood: at most every particle, plus a partial group of four at the
+    // end of each of the nine rows.
+    const std::size_t candidates = slots + 9 * kPadding;
     using L = LineBlock;
     const std::size_t bytes =
         9 * L::lines(slots * sizeof(float)) + L::lines(maxParticles * sizeof(std::uint32_t)) +
         L::lines(keptEntries * sizeof(std::uint32_t)) +
         2 * L::lines(slots * sizeof(std::uint32_t)) + L::lines(slots * sizeof(CellCoord)) +
-        2 * L::lines((slots + kPadding) * sizeof(std::uint32_t));
+        2 * L::lines((slots + kPadding) * sizeof(std::uint32_t)) +
+        2 * L::lines(slots * 4 * sizeof(float)) +
+        2 * (L::lines(candidates * sizeof(float)) + L::lines(candidates * sizeof(std::uint32_t)));
     if (!block_.allocate(bytes))
         return false;
     for (float** array : {&x, &y, &z, &vx, &vy, &vz, &mass, &pressureTerm, &invDensity})
@@ -25,5 +30,12 @@ bool ForceWorkspace::init(std::uint32_t maxParticles) {
     listCell = block_.take<CellCoord>(slots);
     for (std::uint32_t*& scratch : scratchList)
         scratch = block_.take<std::uint32_t>(slots + kPadding);
+    positionRecord = block_.take<float>(slots * 4);
+    velocityRecord = block_.take<float>(slots * 4);
+    candidateCapacity = static_cast<std::uint32_t>(candidates);
+    for (unsigned part = 0; part < 2; ++part) {
+        candidateTerm[part] = block_.take<float>(candidates);
+        densityList[part] = block_.take<std::uint32_t>(candidates);
+    }
     return true;
 }

@@ -36,6 +36,11 @@ public:
     // Pass 1's results in slot order, read by pass 2 for every neighbour.
     float* pressureTerm = nullptr;  // invDensitySq * pressure
     float* invDensity = nullptr;    // the build's reciprocal of density
+    // The same fields again as 16-byte records per slot, so that the vector build's force walk
+    // loads a listed neighbour's fields with two aligned loads: (x, y, z, pressureTerm) and
+    // (vx, vy, vz, invDensity).
+    float* positionRecord = nullptr;
+    float* velocityRecord = nullptr;
     // Storage indices of particles whose force walk met a coincident neighbour; finished one at
     // a time in storage order so that they draw from the shared generator in the serial order.
     std::uint32_t* deferred = nullptr;
@@ -52,6 +57,11 @@ public:
     CellCoord* listCell = nullptr;  // the cell whose neighbourhood the list was made from
     // Room for one list of any length per thread, for particles without a kept list.
     std::uint32_t* scratchList[2] = {nullptr, nullptr};
+    // Per thread, room for the density terms of every candidate of one neighbourhood and the
+    // positions of those strictly inside h, for the vector build's density walk.
+    std::uint32_t candidateCapacity = 0;
+    float* candidateTerm[2] = {nullptr, nullptr};
+    std::uint32_t* densityList[2] = {nullptr, nullptr};
 
 private:
     LineBlock block_;
