@@ -70,6 +70,11 @@ bool sameCell(CellCoord a, CellCoord b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// The position of a slot, as a vector for the cell coordinates (w is not used).
+Vec4 slotPosition(const ForceWorkspace& work, std::uint32_t slot) {
+    return Vec4{work.x[slot], work.y[slot], work.z[slot], 0.0f};
+}
+
 // The particle being summed for, as the walk needs it.
 struct Subject {
     std::uint32_t slot;
@@ -143,53 +148,86 @@ std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, st
     return count;
 }
 
-// The filter of withinReach together with the density sum: the poly6 terms of four candidates
-// are formed at once, as the filter tests them, and written to the candidate store; the
-// positions of those strictly inside h are packed into a list, and the terms are then added to
-// the sum one by one in walk order. Returns the length of the neighbour list written to out.
-std::uint32_t withinReachWithDensity(const ForceWorkspace& work, const Neighbourhood& n,
-                                     const Subject& s, const Kernel& kernel, std::uint32_t* out,
-                                     float* terms, std::uint32_t* inside, float& density) {
+// The candidates of one neighbourhood copied into one run in walk order, shared by the particles
+// of a cell: the density walk then goes through them four at a time without stopping at the
+// ends of rows. Ends padded to a whole group of four.
+struct Candidates {
+    float* x;
+    float* y;
+    float* z;
+    float* term;  // the density term of each candidate for the subject being summed
+    std::uint32_t* slot;
+    std::uint32_t count;
+};
+
+Candidates candidatesOf(ForceWorkspace& work, unsigned part) {
+    return Candidates{work.candidateX[part],    work.candidateY[part],    work.candidateZ[part],
+                      work.candidateTerm[part], work.candidateSlot[part], 0};
+}
+
+void gatherCandidates(const ForceWorkspace& work, const Neighbourhood& n, Candidates& c) {
+    std::uint32_t k = 0;
+    for (int row = 0; row < n.rows; ++row) {
+        for (std::uint32_t j = n.begin[row]; j < n.end[row]; ++j, ++k) {
+            c.x[k] = work.x[j];
+            c.y[k] = work.y[j];
+            c.z[k] = work.z[j];
+            c.slot[k] = j;
+        }
+    }
+    c.count = k;
+    for (; k % 4 != 0; ++k) {
+        c.x[k] = c.y[k] = c.z[k] = 0.0f;
+        c.slot[k] = c.slot[0];
+    }
+}
+
+// The lanes of the group of four starting at candidate j that lie before the end.
+constexpr int kLanesLeft[5] = {0x0, 0x1, 0x3, 0x7, 0xF};
+
+// The filter of withinReach together with the density sum, over a cell's candidates: the poly6
+// terms of four candidates are formed at once as the filter tests them. A term counts only
+// strictly inside h; elsewhere it is stored as +0, and the terms of the listed candidates are
+// then added one by one in walk order. The running sum starts at +0 and so can never become -0,
+// which makes adding +0 the same as skipping. Returns the length of the neighbour list (slots)
+// written to out.
+std::uint32_t densityWalk(const Candidates& c, const Subject& s, const Kernel& kernel,
+                          std::uint32_t* out, float& density) {
     const __m128 xi = _mm_set1_ps(s.x), yi = _mm_set1_ps(s.y), zi = _mm_set1_ps(s.z),
                  reach = _mm_set1_ps(kernel.hSq), coefficient = _mm_set1_ps(kernel.density),
                  mass = _mm_set1_ps(s.mass), zero = _mm_setzero_ps();
-    const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
+    const float* __restrict cx = c.x;
+    const float* __restrict cy = c.y;
+    const float* __restrict cz = c.z;
+    float* __restrict terms = c.term;
+    std::uint32_t* __restrict list = out;
     std::uint32_t count = 0;
-    std::uint32_t insideCount = 0;
-    std::uint32_t candidate = 0;
-    for (int row = 0; row < n.rows; ++row) {
-        const __m128i end = _mm_set1_epi32(static_cast<int>(n.end[row]));
-        for (std::uint32_t j = n.begin[row]; j < n.end[row]; j += 4, candidate += 4) {
-            const __m128 dx = _mm_sub_ps(xi, _mm_loadu_ps(work.x + j));
-            const __m128 dy = _mm_sub_ps(yi, _mm_loadu_ps(work.y + j));
-            const __m128 dz = _mm_sub_ps(zi, _mm_loadu_ps(work.z + j));
-            const __m128 rSq =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-            const __m128i slots = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(j)), laneIndex);
-            const __m128 inRun = _mm_castsi128_ps(_mm_cmplt_epi32(slots, end));
-            const int bits = _mm_movemask_ps(_mm_and_ps(_mm_cmpngt_ps(rSq, reach), inRun));
-            const __m128i packed = _mm_add_epi32(
-                _mm_set1_epi32(static_cast<int>(j)),
-                _mm_load_si128(reinterpret_cast<const __m128i*>(kLanePack.offset[bits])));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count), packed);
-            count += kLanePack.count[bits];
-
-            const __m128 q = _mm_sub_ps(reach, rSq);
-            const __m128 term =
-                _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(q, q), q), coefficient), mass);
-            _mm_store_ps(terms + candidate, term);
-            const int insideBits = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(q, zero), inRun));
-            const __m128i insidePacked = _mm_add_epi32(
-                _mm_set1_epi32(static_cast<int>(candidate)),
-                _mm_load_si128(reinterpret_cast<const __m128i*>(kLanePack.offset[insideBits])));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(inside + insideCount), insidePacked);
-            insideCount += kLanePack.count[insideBits];
-        }
+    for (std::uint32_t j = 0; j < c.count; j += 4) {
+        const __m128 dx = _mm_sub_ps(xi, _mm_load_ps(cx + j));
+        const __m128 dy = _mm_sub_ps(yi, _mm_load_ps(cy + j));
+        const __m128 dz = _mm_sub_ps(zi, _mm_load_ps(cz + j));
+        const __m128 rSq =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        const __m128 q = _mm_sub_ps(reach, rSq);
+        const __m128 term =
+            _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(q, q), q), coefficient), mass);
+        _mm_store_ps(terms + j, _mm_and_ps(term, _mm_cmpgt_ps(q, zero)));
+        const std::uint32_t left = c.count - j;
+        const int bits =
+            _mm_movemask_ps(_mm_cmpngt_ps(rSq, reach)) & kLanesLeft[left < 4 ? left : 4];
+        const __m128i packed =
+            _mm_add_epi32(_mm_set1_epi32(static_cast<int>(j)),
+                          _mm_load_si128(reinterpret_cast<const __m128i*>(kLanePack.offset[bits])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(list + count), packed);
+        count += kLanePack.count[bits];
+    }
+    float sum = 0.0f;
+    for (std::uint32_t e = 0; e < count; ++e) {
+        const std::uint32_t k = list[e];
+        sum = terms[k] + sum;
+        list[e] = c.slot[k];
     }
     padList(out, count, s.slot);
-    float sum = 0.0f;
-    for (std::uint32_t e = 0; e < insideCount; ++e)
-        sum = terms[inside[e]] + sum;
     density = sum;
     return count;
 }
@@ -390,14 +428,14 @@ bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list, std::u
 #endif
 
 // force = (-rho) P + mu V + rho g, added as whole vectors.
-void storeForce(Particle& p, const ForceSums& f, float viscosity) {
-    const float rho = p.density;
+void storeForce(ForceWorkspace& work, std::uint32_t slot, const ForceSums& f, float viscosity) {
+    const float rho = work.density[slot];
     const float negRho = -rho;
     // rho * 0 is the x and z of rho * gravity: kept, it turns a -0 sum into +0 and carries a NaN
     // or infinite density into the force exactly as the whole-vector formula does.
-    p.force.x = (negRho * f.px + viscosity * f.vx) + rho * 0.0f;
-    p.force.y = (negRho * f.py + viscosity * f.vy) + rho * kGravityY;
-    p.force.z = (negRho * f.pz + viscosity * f.vz) + rho * 0.0f;
+    work.forceX[slot] = (negRho * f.px + viscosity * f.vx) + rho * 0.0f;
+    work.forceY[slot] = (negRho * f.py + viscosity * f.vy) + rho * kGravityY;
+    work.forceZ[slot] = (negRho * f.pz + viscosity * f.vz) + rho * 0.0f;
 }
 
 // One call's shared state, split into two halves of the slots that run on two threads.
@@ -419,7 +457,6 @@ void densityPass(void* context, unsigned part) {
     ForcePass& pass = *static_cast<ForcePass*>(context);
     Fluid& fluid = *pass.fluid;
     const SpaceHash& hash = fluid.hash;
-    const CellOrder& order = fluid.hash.order;
     ForceWorkspace& work = fluid.forceWorkspace;
     const Kernel& kernel = pass.kernel;
     const std::uint32_t storeHalf = work.listCapacity / 2;
@@ -427,12 +464,17 @@ void densityPass(void* context, unsigned part) {
     const std::uint32_t storeEnd = used + storeHalf;
     std::uint32_t* scratch = work.scratchList[part];
     Neighbourhood neighbourhood;
+#if FLUID_SIMD
+    Candidates candidates = candidatesOf(work, part);
+#endif
     CellCoord current{-1, -1, -1};
     for (std::uint32_t slot = pass.sliceBegin(part); slot < pass.sliceEnd(part); ++slot) {
-        Particle& p = fluid.particles[order.slotParticle[slot]];
-        const CellCoord cell = hash.cellOf(p.position, hash.invCellSize);
+        const CellCoord cell = hash.cellOf(slotPosition(work, slot), hash.invCellSize);
         if (!sameCell(cell, current)) {
             findNeighbourhood(hash, cell, neighbourhood);
+#if FLUID_SIMD
+            gatherCandidates(work, neighbourhood, candidates);
+#endif
             current = cell;
         }
         const Subject subject = subjectAt(work, slot);
@@ -444,9 +486,7 @@ void densityPass(void* context, unsigned part) {
         }
 #if FLUID_SIMD
         float s;
-        const std::uint32_t length =
-            withinReachWithDensity(work, neighbourhood, subject, kernel, list,
-                                   work.candidateTerm[part], work.densityList[part], s);
+        const std::uint32_t length = densityWalk(candidates, subject, kernel, list, s);
 #else
         const std::uint32_t length = withinReach(work, neighbourhood, slot, subject.x, subject.y,
                                                  subject.z, kernel.hSq, list);
@@ -457,11 +497,13 @@ void densityPass(void* context, unsigned part) {
         work.listLength[slot] = length;
         work.listCell[slot] = cell;
 
-        p.density = s;
-        p.invDensitySq = 1.0f / (s * s);
-        p.pressure = (s - fluid.params.restDensity) * fluid.params.gasStiffness;
-        work.pressureTerm[slot] = p.invDensitySq * p.pressure;
-        work.invDensity[slot] = vecReciprocal(p.density);
+        const float invDensitySq = 1.0f / (s * s);
+        const float pressure = (s - fluid.params.restDensity) * fluid.params.gasStiffness;
+        work.density[slot] = s;
+        work.invDensitySq[slot] = invDensitySq;
+        work.pressure[slot] = pressure;
+        work.pressureTerm[slot] = invDensitySq * pressure;
+        work.invDensity[slot] = vecReciprocal(s);
 #if FLUID_SIMD
         work.positionRecord[4 * slot + 3] = work.pressureTerm[slot];
         work.velocityRecord[4 * slot + 3] = work.invDensity[slot];
@@ -475,8 +517,7 @@ const std::uint32_t* forceList(const ForcePass& pass, std::uint32_t slot, std::u
                                std::uint32_t& length) {
     const SpaceHash& hash = pass.fluid->hash;
     const ForceWorkspace& work = pass.fluid->forceWorkspace;
-    const CellCoord cell = hash.cellOf(
-        pass.fluid->particles[hash.order.slotParticle[slot]].position, pass.reciprocalCellSize);
+    const CellCoord cell = hash.cellOf(slotPosition(work, slot), pass.reciprocalCellSize);
     if (work.listStart[slot] != ForceWorkspace::kNoList && sameCell(cell, work.listCell[slot])) {
         length = work.listLength[slot];
         return work.listEntries + work.listStart[slot];
@@ -510,7 +551,7 @@ void forcePass(void* context, unsigned part) {
         const bool finished = forceSums<false>(work, list, length, subject, pass.kernel, sums);
 #endif
         if (finished) {
-            storeForce(fluid.particles[i], sums, fluid.params.viscosity);
+            storeForce(work, slot, sums, fluid.params.viscosity);
         } else {
             deferred[deferredCount++] = i;
         }
@@ -582,6 +623,18 @@ void Fluid::computeForces() {
         subject.pressureTerm = work.pressureTerm[slot];
         ForceSums sums;
         forceSums<true>(work, list, length, subject, pass.kernel, sums);
-        storeForce(particles[i], sums, params.viscosity);
+        storeForce(work, slot, sums, params.viscosity);
+    }
+
+    // The results go to the records in storage order, one record after the next.
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t slot = order.particleSlot[i];
+        Particle& p = particles[i];
+        p.density = work.density[slot];
+        p.invDensitySq = work.invDensitySq[slot];
+        p.pressure = work.pressure[slot];
+        p.force.x = work.forceX[slot];
+        p.force.y = work.forceY[slot];
+        p.force.z = work.forceZ[slot];
     }
 }

@@ -36,6 +36,13 @@ public:
     // Pass 1's results in slot order, read by pass 2 for every neighbour.
     float* pressureTerm = nullptr;  // invDensitySq * pressure
     float* invDensity = nullptr;    // the build's reciprocal of density
+    // The results, in slot order until they are written to the records in storage order.
+    float* density = nullptr;
+    float* invDensitySq = nullptr;
+    float* pressure = nullptr;
+    float* forceX = nullptr;
+    float* forceY = nullptr;
+    float* forceZ = nullptr;
     // The same fields again as 16-byte records per slot, so that the vector build's force walk
     // loads a listed neighbour's fields with two aligned loads: (x, y, z, pressureTerm) and
     // (vx, vy, vz, invDensity).
@@ -57,11 +64,13 @@ public:
     CellCoord* listCell = nullptr;  // the cell whose neighbourhood the list was made from
     // Room for one list of any length per thread, for particles without a kept list.
     std::uint32_t* scratchList[2] = {nullptr, nullptr};
-    // Per thread, room for the density terms of every candidate of one neighbourhood and the
-    // positions of those strictly inside h, for the vector build's density walk.
-    std::uint32_t candidateCapacity = 0;
+    // Per thread, the candidates of one neighbourhood in walk order, for the vector build's
+    // density walk: positions, slots and each one's density term.
+    float* candidateX[2] = {nullptr, nullptr};
+    float* candidateY[2] = {nullptr, nullptr};
+    float* candidateZ[2] = {nullptr, nullptr};
     float* candidateTerm[2] = {nullptr, nullptr};
-    std::uint32_t* densityList[2] = {nullptr, nullptr};
+    std::uint32_t* candidateSlot[2] = {nullptr, nullptr};
 
 private:
     LineBlock block_;
