@@ -11,6 +11,7 @@
 // made in pass 1 serves pass 2 as well when the particle's pass-2 cell is the same. In the
 // vector build the filter tests four candidates at once.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "fluid/Fluid.h"
@@ -438,21 +439,33 @@ void storeForce(ForceWorkspace& work, std::uint32_t slot, const ForceSums& f, fl
     work.forceZ[slot] = (negRho * f.pz + viscosity * f.vz) + rho * 0.0f;
 }
 
-// One call's shared state, split into two halves of the slots that run on two threads.
+// One call's shared state. The two threads share each pass by its cost: each takes the next
+// chunk of slots whenever it has finished one, so a thread with dearer particles (fuller
+// neighbourhoods, longer lists) or less processor time simply takes fewer chunks. Which thread
+// handles a particle changes nothing in its results.
 struct ForcePass {
-    Fluid* fluid;
-    Kernel kernel;
-    std::uint32_t count;
-    float reciprocalCellSize;  // pass 2's own reciprocal of the cell size
-    std::uint32_t deferredCount[2];
+    static constexpr std::uint32_t kChunk = 64;
 
-    std::uint32_t sliceBegin(unsigned part) const { return part == 0 ? 0 : count / 2; }
-    std::uint32_t sliceEnd(unsigned part) const { return part == 0 ? count / 2 : count; }
+    Fluid* fluid = nullptr;
+    Kernel kernel{};
+    std::uint32_t count = 0;
+    float reciprocalCellSize = 0.0f;  // pass 2's own reciprocal of the cell size
+    std::uint32_t deferredCount[2] = {0, 0};
+    std::atomic<std::uint32_t> nextSlot[2] = {0, 0};  // first slot not yet taken, per pass
+
+    // The next chunk [begin, end) of pass `which`; false when every slot is taken.
+    bool takeChunk(unsigned which, std::uint32_t& begin, std::uint32_t& end) {
+        begin = nextSlot[which].fetch_add(kChunk, std::memory_order_relaxed);
+        if (begin >= count)
+            return false;
+        end = std::min(begin + kChunk, count);
+        return true;
+    }
 };
 
-// Pass 1 over one half of the slots: density and pressure. Every particle meets itself, so its
-// density is at least its own contribution and 1/density^2 stays finite. Particles of one cell
-// share their walk. Each half keeps its lists in its own half of the list store.
+// Pass 1, one thread's share: density and pressure. Every particle meets itself, so its density
+// is at least its own contribution and 1/density^2 stays finite. Particles of one cell share
+// their walk. Each thread keeps its lists in its own half of the list store.
 void densityPass(void* context, unsigned part) {
     ForcePass& pass = *static_cast<ForcePass*>(context);
     Fluid& fluid = *pass.fluid;
@@ -468,46 +481,49 @@ void densityPass(void* context, unsigned part) {
     Candidates candidates = candidatesOf(work, part);
 #endif
     CellCoord current{-1, -1, -1};
-    for (std::uint32_t slot = pass.sliceBegin(part); slot < pass.sliceEnd(part); ++slot) {
-        const CellCoord cell = hash.cellOf(slotPosition(work, slot), hash.invCellSize);
-        if (!sameCell(cell, current)) {
-            findNeighbourhood(hash, cell, neighbourhood);
+    std::uint32_t begin, end;
+    while (pass.takeChunk(0, begin, end)) {
+        for (std::uint32_t slot = begin; slot < end; ++slot) {
+            const CellCoord cell = hash.cellOf(slotPosition(work, slot), hash.invCellSize);
+            if (!sameCell(cell, current)) {
+                findNeighbourhood(hash, cell, neighbourhood);
 #if FLUID_SIMD
-            gatherCandidates(work, neighbourhood, candidates);
+                gatherCandidates(work, neighbourhood, candidates);
 #endif
-            current = cell;
-        }
-        const Subject subject = subjectAt(work, slot);
-        std::uint32_t* list = scratch;
-        work.listStart[slot] = ForceWorkspace::kNoList;
-        if (used + neighbourhood.candidates + ForceWorkspace::kPadding <= storeEnd) {
-            list = work.listEntries + used;
-            work.listStart[slot] = used;
-        }
+                current = cell;
+            }
+            const Subject subject = subjectAt(work, slot);
+            std::uint32_t* list = scratch;
+            work.listStart[slot] = ForceWorkspace::kNoList;
+            if (used + neighbourhood.candidates + ForceWorkspace::kPadding <= storeEnd) {
+                list = work.listEntries + used;
+                work.listStart[slot] = used;
+            }
 #if FLUID_SIMD
-        float s;
-        const std::uint32_t length = densityWalk(candidates, subject, kernel, list, s);
+            float s;
+            const std::uint32_t length = densityWalk(candidates, subject, kernel, list, s);
 #else
-        const std::uint32_t length = withinReach(work, neighbourhood, slot, subject.x, subject.y,
-                                                 subject.z, kernel.hSq, list);
-        const float s = densitySum(work, list, length, subject, kernel);
+            const std::uint32_t length = withinReach(work, neighbourhood, slot, subject.x,
+                                                     subject.y, subject.z, kernel.hSq, list);
+            const float s = densitySum(work, list, length, subject, kernel);
 #endif
-        if (work.listStart[slot] != ForceWorkspace::kNoList)
-            used += length;
-        work.listLength[slot] = length;
-        work.listCell[slot] = cell;
+            if (work.listStart[slot] != ForceWorkspace::kNoList)
+                used += length;
+            work.listLength[slot] = length;
+            work.listCell[slot] = cell;
 
-        const float invDensitySq = 1.0f / (s * s);
-        const float pressure = (s - fluid.params.restDensity) * fluid.params.gasStiffness;
-        work.density[slot] = s;
-        work.invDensitySq[slot] = invDensitySq;
-        work.pressure[slot] = pressure;
-        work.pressureTerm[slot] = invDensitySq * pressure;
-        work.invDensity[slot] = vecReciprocal(s);
+            const float invDensitySq = 1.0f / (s * s);
+            const float pressure = (s - fluid.params.restDensity) * fluid.params.gasStiffness;
+            work.density[slot] = s;
+            work.invDensitySq[slot] = invDensitySq;
+            work.pressure[slot] = pressure;
+            work.pressureTerm[slot] = invDensitySq * pressure;
+            work.invDensity[slot] = vecReciprocal(s);
 #if FLUID_SIMD
-        work.positionRecord[4 * slot + 3] = work.pressureTerm[slot];
-        work.velocityRecord[4 * slot + 3] = work.invDensity[slot];
+            work.positionRecord[4 * slot + 3] = work.pressureTerm[slot];
+            work.velocityRecord[4 * slot + 3] = work.invDensity[slot];
 #endif
+        }
     }
 }
 
@@ -529,31 +545,34 @@ const std::uint32_t* forceList(const ForcePass& pass, std::uint32_t slot, std::u
     return scratch;
 }
 
-// Pass 2 over one half of the slots: forces. Particles that meet a coincident neighbour are set
-// aside in the half's share of the deferred list.
+// Pass 2, one thread's share: forces. Particles that meet a coincident neighbour are set aside
+// in the thread's own part of the deferred list.
 void forcePass(void* context, unsigned part) {
     ForcePass& pass = *static_cast<ForcePass*>(context);
     Fluid& fluid = *pass.fluid;
     const CellOrder& order = fluid.hash.order;
     ForceWorkspace& work = fluid.forceWorkspace;
-    std::uint32_t* deferred = work.deferred + pass.sliceBegin(part);
+    std::uint32_t* deferred = work.deferred + part * pass.count;
     std::uint32_t deferredCount = 0;
-    for (std::uint32_t slot = pass.sliceBegin(part); slot < pass.sliceEnd(part); ++slot) {
-        const std::uint32_t i = order.slotParticle[slot];
-        std::uint32_t length;
-        const std::uint32_t* list = forceList(pass, slot, work.scratchList[part], length);
-        Subject subject = subjectAt(work, slot);
-        subject.pressureTerm = work.pressureTerm[slot];
-        ForceSums sums;
+    std::uint32_t begin, end;
+    while (pass.takeChunk(1, begin, end)) {
+        for (std::uint32_t slot = begin; slot < end; ++slot) {
+            const std::uint32_t i = order.slotParticle[slot];
+            std::uint32_t length;
+            const std::uint32_t* list = forceList(pass, slot, work.scratchList[part], length);
+            Subject subject = subjectAt(work, slot);
+            subject.pressureTerm = work.pressureTerm[slot];
+            ForceSums sums;
 #if FLUID_SIMD
-        const bool finished = forceSumsWide(work, list, length, subject, pass.kernel, sums);
+            const bool finished = forceSumsWide(work, list, length, subject, pass.kernel, sums);
 #else
-        const bool finished = forceSums<false>(work, list, length, subject, pass.kernel, sums);
+            const bool finished = forceSums<false>(work, list, length, subject, pass.kernel, sums);
 #endif
-        if (finished) {
-            storeForce(work, slot, sums, fluid.params.viscosity);
-        } else {
-            deferred[deferredCount++] = i;
+            if (finished) {
+                storeForce(work, slot, sums, fluid.params.viscosity);
+            } else {
+                deferred[deferredCount++] = i;
+            }
         }
     }
     pass.deferredCount[part] = deferredCount;
@@ -591,26 +610,26 @@ void Fluid::computeForces() {
     }
 
     const float h = supportRadius;
-    ForcePass pass{
-        this,
-        Kernel{h, h * h, kPoly6Numerator / (powRounded(h, 9.0) * kSixtyFourPi), 0.0f, 0.0f},
-        n,
-        vecReciprocal(hash.cellSize),
-        {0, 0}};
+    ForcePass pass;
+    pass.fluid = this;
+    pass.kernel =
+        Kernel{h, h * h, kPoly6Numerator / (powRounded(h, 9.0) * kSixtyFourPi), 0.0f, 0.0f};
+    pass.count = n;
+    pass.reciprocalCellSize = vecReciprocal(hash.cellSize);
     const float c = 1.0f / (powRounded(h, 6.0) * kPi);
     pass.kernel.pressure = c * kSpikyGradientFactor;
     pass.kernel.viscosity = c * kViscosityLaplacianFactor;
 
-    // Pass 2 reads the pass-1 results of neighbours in either half, so it starts only after
-    // both halves of pass 1 are done. Each particle's sums depend on nothing but its own walk.
+    // Pass 2 reads the pass-1 results of neighbours from either thread, so it starts only after
+    // both threads' shares of pass 1 are done. Each particle's sums depend on nothing but its own
+    // walk.
     forceWorker.runSplit(densityPass, &pass);
     forceWorker.runSplit(forcePass, &pass);
 
     // Particles with a coincident neighbour draw jitter from the shared generator: finish them
     // one at a time in storage order, each drawing in walk order, as a serial pass would.
     std::uint32_t deferredCount = pass.deferredCount[0];
-    std::copy(work.deferred + pass.sliceBegin(1),
-              work.deferred + pass.sliceBegin(1) + pass.deferredCount[1],
+    std::copy(work.deferred + n, work.deferred + n + pass.deferredCount[1],
               work.deferred + deferredCount);
     deferredCount += pass.deferredCount[1];
     std::sort(work.deferred, work.deferred + deferredCount);

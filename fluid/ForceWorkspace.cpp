@@ -11,7 +11,7 @@ bool ForceWorkspace::init(std::uint32_t maxParticles) {
     const std::size_t candidates = slots + kPadding;
     using L = LineBlock;
     const std::size_t bytes =
-        15 * L::lines(slots * sizeof(float)) + L::lines(maxParticles * sizeof(std::uint32_t)) +
+        15 * L::lines(slots * sizeof(float)) + L::lines(2 * maxParticles * sizeof(std::uint32_t)) +
         L::lines(keptEntries * sizeof(std::uint32_t)) +
         2 * L::lines(slots * sizeof(std::uint32_t)) + L::lines(slots * sizeof(CellCoord)) +
         2 * L::lines((slots + kPadding) * sizeof(std::uint32_t)) +
@@ -23,7 +23,7 @@ bool ForceWorkspace::init(std::uint32_t maxParticles) {
     for (float** array : {&x, &y, &z, &vx, &vy, &vz, &mass, &pressureTerm, &invDensity, &density,
                           &invDensitySq, &pressure, &forceX, &forceY, &forceZ})
         *array = block_.take<float>(slots);
-    deferred = block_.take<std::uint32_t>(maxParticles);
+    deferred = block_.take<std::uint32_t>(2 * std::size_t{maxParticles});
     listCapacity = static_cast<std::uint32_t>(keptEntries);
     listEntries = block_.take<std::uint32_t>(keptEntries);
     listStart = block_.take<std::uint32_t>(slots);

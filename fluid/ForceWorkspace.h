@@ -48,8 +48,9 @@ public:
     // (vx, vy, vz, invDensity).
     float* positionRecord = nullptr;
     float* velocityRecord = nullptr;
-    // Storage indices of particles whose force walk met a coincident neighbour; finished one at
-    // a time in storage order so that they draw from the shared generator in the serial order.
+    // Storage indices of particles whose force walk met a coincident neighbour, one part of
+    // maxParticles entries per thread; finished one at a time in storage order so that they draw
+    // from the shared generator in the serial order.
     std::uint32_t* deferred = nullptr;
 
     // Neighbour lists: for each slot, the slots within reach in walk order, kept from pass 1 for
