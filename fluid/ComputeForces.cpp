@@ -12,6 +12,7 @@
 // vector build the filter tests four candidates at once.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 
 #include "fluid/Fluid.h"
@@ -121,6 +122,19 @@ void padList(std::uint32_t* list, std::uint32_t length, std::uint32_t self) {
                      _mm_set1_epi32(static_cast<int>(self)));
 }
 
+// Removes the subject's own slot from a list (the vector build's force walk takes only the
+// others) and pads it; returns the new length.
+std::uint32_t withoutSelf(std::uint32_t* list, std::uint32_t length, std::uint32_t self) {
+    std::uint32_t kept = 0;
+    for (std::uint32_t e = 0; e < length; ++e) {
+        const std::uint32_t slot = list[e];
+        list[kept] = slot;
+        kept += slot != self;
+    }
+    padList(list, kept, self);
+    return kept;
+}
+
 std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, std::uint32_t self,
                           float x, float y, float z, float hSq, std::uint32_t* out) {
     const __m128 xi = _mm_set1_ps(x), yi = _mm_set1_ps(y), zi = _mm_set1_ps(z),
@@ -145,8 +159,7 @@ std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, st
             count += kLanePack.count[bits];
         }
     }
-    padList(out, count, self);
-    return count;
+    return withoutSelf(out, count, self);
 }
 
 // The candidates of one neighbourhood copied into one run in walk order, shared by the particles
@@ -222,15 +235,19 @@ std::uint32_t densityWalk(const Candidates& c, const Subject& s, const Kernel& k
         _mm_storeu_si128(reinterpret_cast<__m128i*>(list + count), packed);
         count += kLanePack.count[bits];
     }
+    // The sum in list order; the list turns from candidates into slots, the subject left out.
     float sum = 0.0f;
+    std::uint32_t kept = 0;
     for (std::uint32_t e = 0; e < count; ++e) {
         const std::uint32_t k = list[e];
         sum = terms[k] + sum;
-        list[e] = c.slot[k];
+        const std::uint32_t slot = c.slot[k];
+        list[kept] = slot;
+        kept += slot != s.slot;
     }
-    padList(out, count, s.slot);
+    padList(out, kept, s.slot);
     density = sum;
-    return count;
+    return kept;
 }
 
 #else
@@ -337,9 +354,11 @@ __m128 gatherLanes(const float* field, const std::uint32_t* idx) {
 // in the lanes of one register per quantity, with the same operations in the same order as the
 // one-at-a-time walk; they are then turned into one (x, y, z) vector per neighbour and added to
 // the running sums one neighbour after the other in list order, so every sum is rounded exactly
-// as in that walk. Lanes past the end of the list and the subject's own lane are left out of
-// the sums (not added as zero, which would turn a -0 sum into +0). Returns false, with the sums
-// unfinished, when the list holds a coincident neighbour.
+// as in that walk. The list holds the other particles only (the subject is left out when it is
+// made); lanes past its end are left out of the sums. With uniformMass every neighbour's mass is
+// the subject's, so it is not gathered. Returns false, with the sums unfinished, when the list
+// holds a coincident neighbour.
+template <bool uniformMass>
 bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
                    const Subject& s, const Kernel& kernel, ForceSums& f) {
     const __m128 xi = _mm_set1_ps(s.x), yi = _mm_set1_ps(s.y), zi = _mm_set1_ps(s.z);
@@ -347,7 +366,7 @@ bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list, std::u
     const __m128 h = _mm_set1_ps(kernel.h), pressureCoefficient = _mm_set1_ps(kernel.pressure),
                  viscosityCoefficient = _mm_set1_ps(kernel.viscosity),
                  subjectTerm = _mm_set1_ps(s.pressureTerm), zero = _mm_setzero_ps();
-    const __m128i self = _mm_set1_epi32(static_cast<int>(s.slot));
+    const __m128 sharedMass = _mm_set1_ps(s.mass);
     __m128 pressureSum = zero, viscositySum = zero;
     for (std::uint32_t e = 0; e < length; e += 4) {
         const std::uint32_t* idx = list + e;
@@ -361,7 +380,7 @@ bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list, std::u
         __m128 vz = _mm_load_ps(work.velocityRecord + 4 * idx[2]);
         __m128 invDensity = _mm_load_ps(work.velocityRecord + 4 * idx[3]);
         _MM_TRANSPOSE4_PS(vx, vy, vz, invDensity);
-        const __m128 mass = gatherLanes(work.mass, idx);
+        const __m128 mass = uniformMass ? sharedMass : gatherLanes(work.mass, idx);
 
         const __m128 dx = _mm_sub_ps(xi, x);
         const __m128 dy = _mm_sub_ps(yi, y);
@@ -384,10 +403,7 @@ bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list, std::u
             _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(vz, vzi), invDensity), mass), laplacian);
 
         const std::uint32_t left = length - e;
-        const int inList = left >= 4 ? 0xF : (1 << left) - 1;
-        const int isSelf = _mm_movemask_ps(_mm_castsi128_ps(
-            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(idx)), self)));
-        const int use = inList & ~isSelf;
+        const int use = left >= 4 ? 0xF : (1 << left) - 1;
         if (use & ~_mm_movemask_ps(_mm_cmpgt_ps(d, zero)))
             return false;
 
@@ -406,11 +422,9 @@ bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list, std::u
         } else {
             const __m128 pLane[4] = {px, py, pz, p3};
             const __m128 uLane[4] = {ux, uy, uz, u3};
-            for (int lane = 0; lane < 4; ++lane) {
-                if (use & (1 << lane)) {
-                    pressureSum = _mm_add_ps(pressureSum, pLane[lane]);
-                    viscositySum = _mm_add_ps(viscositySum, uLane[lane]);
-                }
+            for (std::uint32_t lane = 0; lane < left; ++lane) {
+                pressureSum = _mm_add_ps(pressureSum, pLane[lane]);
+                viscositySum = _mm_add_ps(viscositySum, uLane[lane]);
             }
         }
     }
@@ -451,6 +465,7 @@ struct ForcePass {
     std::uint32_t count = 0;
     float reciprocalCellSize = 0.0f;  // pass 2's own reciprocal of the cell size
     std::uint32_t deferredCount[2] = {0, 0};
+    bool uniformMass = false;  // every particle has the same mass (bit for bit)
     std::atomic<std::uint32_t> nextSlot[2] = {0, 0};  // first slot not yet taken, per pass
 
     // The next chunk [begin, end) of pass `which`; false when every slot is taken.
@@ -564,7 +579,10 @@ void forcePass(void* context, unsigned part) {
             subject.pressureTerm = work.pressureTerm[slot];
             ForceSums sums;
 #if FLUID_SIMD
-            const bool finished = forceSumsWide(work, list, length, subject, pass.kernel, sums);
+            const bool finished =
+                pass.uniformMass
+                    ? forceSumsWide<true>(work, list, length, subject, pass.kernel, sums)
+                    : forceSumsWide<false>(work, list, length, subject, pass.kernel, sums);
 #else
             const bool finished = forceSums<false>(work, list, length, subject, pass.kernel, sums);
 #endif
@@ -592,6 +610,8 @@ void Fluid::computeForces() {
     ForceWorkspace& work = forceWorkspace;
     // The records are read in cell order, so fetch a few ahead, the whole 128 bytes of each.
     constexpr std::uint32_t kPrefetchDistance = 8;
+    const std::uint32_t firstMass = std::bit_cast<std::uint32_t>(particles[0].mass);
+    bool uniformMass = true;
     for (std::uint32_t slot = 0; slot < n; ++slot) {
         if (slot + kPrefetchDistance < n)
             prefetchRecord(&particles[order.slotParticle[slot + kPrefetchDistance]]);
@@ -603,6 +623,7 @@ void Fluid::computeForces() {
         work.vy[slot] = p.velocity.y;
         work.vz[slot] = p.velocity.z;
         work.mass[slot] = p.mass;
+        uniformMass &= std::bit_cast<std::uint32_t>(p.mass) == firstMass;
 #if FLUID_SIMD
         _mm_store_ps(work.positionRecord + 4 * slot, _mm_load_ps(&p.position.x));
         _mm_store_ps(work.velocityRecord + 4 * slot, _mm_load_ps(&p.velocity.x));
@@ -615,6 +636,7 @@ void Fluid::computeForces() {
     pass.kernel =
         Kernel{h, h * h, kPoly6Numerator / (powRounded(h, 9.0) * kSixtyFourPi), 0.0f, 0.0f};
     pass.count = n;
+    pass.uniformMass = uniformMass;
     pass.reciprocalCellSize = vecReciprocal(hash.cellSize);
     const float c = 1.0f / (powRounded(h, 6.0) * kPi);
     pass.kernel.pressure = c * kSpikyGradientFactor;
