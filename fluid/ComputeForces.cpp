@@ -169,14 +169,15 @@ struct Candidates {
     float* x;
     float* y;
     float* z;
-    float* term;  // the density term of each candidate for the subject being summed
+    float* distanceSq;  // each candidate's squared distance from the subject being summed
     std::uint32_t* slot;
     std::uint32_t count;
 };
 
 Candidates candidatesOf(ForceWorkspace& work, unsigned part) {
-    return Candidates{work.candidateX[part],    work.candidateY[part],    work.candidateZ[part],
-                      work.candidateTerm[part], work.candidateSlot[part], 0};
+    return Candidates{work.candidateX[part],    work.candidateY[part],
+                      work.candidateZ[part],    work.candidateDistanceSq[part],
+                      work.candidateSlot[part], 0};
 }
 
 void gatherCandidates(const ForceWorkspace& work, const Neighbourhood& n, Candidates& c) {
@@ -199,21 +200,18 @@ void gatherCandidates(const ForceWorkspace& work, const Neighbourhood& n, Candid
 // The lanes of the group of four starting at candidate j that lie before the end.
 constexpr int kLanesLeft[5] = {0x0, 0x1, 0x3, 0x7, 0xF};
 
-// The filter of withinReach together with the density sum, over a cell's candidates: the poly6
-// terms of four candidates are formed at once as the filter tests them. A term counts only
-// strictly inside h; elsewhere it is stored as +0, and the terms of the listed candidates are
-// then added one by one in walk order. The running sum starts at +0 and so can never become -0,
-// which makes adding +0 the same as skipping. Returns the length of the neighbour list (slots)
-// written to out.
+// The filter of withinReach over a cell's candidates, four at a time, keeping each candidate's
+// squared distance; then the density sum over the listed ones in walk order, each term formed
+// from that same squared distance exactly as one at a time. Returns the length of the
+// neighbour list (slots, the subject left out) written to out.
 std::uint32_t densityWalk(const Candidates& c, const Subject& s, const Kernel& kernel,
                           std::uint32_t* out, float& density) {
     const __m128 xi = _mm_set1_ps(s.x), yi = _mm_set1_ps(s.y), zi = _mm_set1_ps(s.z),
-                 reach = _mm_set1_ps(kernel.hSq), coefficient = _mm_set1_ps(kernel.density),
-                 mass = _mm_set1_ps(s.mass), zero = _mm_setzero_ps();
+                 reach = _mm_set1_ps(kernel.hSq);
     const float* __restrict cx = c.x;
     const float* __restrict cy = c.y;
     const float* __restrict cz = c.z;
-    float* __restrict terms = c.term;
+    float* __restrict distances = c.distanceSq;
     std::uint32_t* __restrict list = out;
     std::uint32_t count = 0;
     for (std::uint32_t j = 0; j < c.count; j += 4) {
@@ -222,10 +220,7 @@ std::uint32_t densityWalk(const Candidates& c, const Subject& s, const Kernel& k
         const __m128 dz = _mm_sub_ps(zi, _mm_load_ps(cz + j));
         const __m128 rSq =
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-        const __m128 q = _mm_sub_ps(reach, rSq);
-        const __m128 term =
-            _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(q, q), q), coefficient), mass);
-        _mm_store_ps(terms + j, _mm_and_ps(term, _mm_cmpgt_ps(q, zero)));
+        _mm_store_ps(distances + j, rSq);
         const std::uint32_t left = c.count - j;
         const int bits =
             _mm_movemask_ps(_mm_cmpngt_ps(rSq, reach)) & kLanesLeft[left < 4 ? left : 4];
@@ -240,7 +235,9 @@ std::uint32_t densityWalk(const Candidates& c, const Subject& s, const Kernel& k
     std::uint32_t kept = 0;
     for (std::uint32_t e = 0; e < count; ++e) {
         const std::uint32_t k = list[e];
-        sum = terms[k] + sum;
+        const float q = kernel.hSq - distances[k];
+        if (q > 0.0f)
+            sum = (((q * q) * q) * kernel.density) * s.mass + sum;
         const std::uint32_t slot = c.slot[k];
         list[kept] = slot;
         kept += slot != s.slot;

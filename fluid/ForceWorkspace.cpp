@@ -35,7 +35,7 @@ bool ForceWorkspace::init(std::uint32_t maxParticles) {
     velocityRecord = block_.take<float>(slots * 4);
     for (unsigned part = 0; part < 2; ++part) {
         for (float** array :
-             {&candidateX[part], &candidateY[part], &candidateZ[part], &candidateTerm[part]})
+             {&candidateX[part], &candidateY[part], &candidateZ[part], &candidateDistanceSq[part]})
             *array = block_.take<float>(candidates);
         candidateSlot[part] = block_.take<std::uint32_t>(candidates);
     }

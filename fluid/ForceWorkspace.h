@@ -66,11 +66,12 @@ public:
     // Room for one list of any length per thread, for particles without a kept list.
     std::uint32_t* scratchList[2] = {nullptr, nullptr};
     // Per thread, the candidates of one neighbourhood in walk order, for the vector build's
-    // density walk: positions, slots and each one's density term.
+    // density walk: positions, slots and each one's squared distance from the particle being
+    // summed.
     float* candidateX[2] = {nullptr, nullptr};
     float* candidateY[2] = {nullptr, nullptr};
     float* candidateZ[2] = {nullptr, nullptr};
-    float* candidateTerm[2] = {nullptr, nullptr};
+    float* candidateDistanceSq[2] = {nullptr, nullptr};
     std::uint32_t* candidateSlot[2] = {nullptr, nullptr};
 
 private:
