@@ -14,6 +14,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "fluid/Fluid.h"
 #include "math/CRandom.h"
@@ -183,12 +184,12 @@ Candidates candidatesOf(ForceWorkspace& work, unsigned part) {
 void gatherCandidates(const ForceWorkspace& work, const Neighbourhood& n, Candidates& c) {
     std::uint32_t k = 0;
     for (int row = 0; row < n.rows; ++row) {
-        for (std::uint32_t j = n.begin[row]; j < n.end[row]; ++j, ++k) {
-            c.x[k] = work.x[j];
-            c.y[k] = work.y[j];
-            c.z[k] = work.z[j];
+        const std::uint32_t length = n.end[row] - n.begin[row];
+        std::memcpy(c.x + k, work.x + n.begin[row], length * sizeof(float));
+        std::memcpy(c.y + k, work.y + n.begin[row], length * sizeof(float));
+        std::memcpy(c.z + k, work.z + n.begin[row], length * sizeof(float));
+        for (std::uint32_t j = n.begin[row]; j < n.end[row]; ++j, ++k)
             c.slot[k] = j;
-        }
     }
     c.count = k;
     for (; k % 4 != 0; ++k) {
@@ -197,8 +198,8 @@ void gatherCandidates(const ForceWorkspace& work, const Neighbourhood& n, Candid
     }
 }
 
-// The lanes of the group of four starting at candidate j that lie before the end.
-constexpr int kLanesLeft[5] = {0x0, 0x1, 0x3, 0x7, 0xF};
+// The lanes of a last group of four that hold candidates, by how many do.
+constexpr int kLanesLeft[4] = {0x0, 0x1, 0x3, 0x7};
 
 // The filter of withinReach over a cell's candidates, four at a time, keeping each candidate's
 // squared distance; then the density sum over the listed ones in walk order, each term formed
@@ -214,22 +215,26 @@ std::uint32_t densityWalk(const Candidates& c, const Subject& s, const Kernel& k
     float* __restrict distances = c.distanceSq;
     std::uint32_t* __restrict list = out;
     std::uint32_t count = 0;
-    for (std::uint32_t j = 0; j < c.count; j += 4) {
+    // Tests candidates j..j+3, of which only the lanes in `lanes` exist.
+    const auto group = [&](std::uint32_t j, int lanes) {
         const __m128 dx = _mm_sub_ps(xi, _mm_load_ps(cx + j));
         const __m128 dy = _mm_sub_ps(yi, _mm_load_ps(cy + j));
         const __m128 dz = _mm_sub_ps(zi, _mm_load_ps(cz + j));
         const __m128 rSq =
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
         _mm_store_ps(distances + j, rSq);
-        const std::uint32_t left = c.count - j;
-        const int bits =
-            _mm_movemask_ps(_mm_cmpngt_ps(rSq, reach)) & kLanesLeft[left < 4 ? left : 4];
+        const int bits = _mm_movemask_ps(_mm_cmpngt_ps(rSq, reach)) & lanes;
         const __m128i packed =
             _mm_add_epi32(_mm_set1_epi32(static_cast<int>(j)),
                           _mm_load_si128(reinterpret_cast<const __m128i*>(kLanePack.offset[bits])));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(list + count), packed);
         count += kLanePack.count[bits];
-    }
+    };
+    std::uint32_t j = 0;
+    for (; j + 4 <= c.count; j += 4)
+        group(j, 0xF);
+    if (j < c.count)
+        group(j, kLanesLeft[c.count - j]);
     // The sum in list order; the list turns from candidates into slots, the subject left out.
     float sum = 0.0f;
     std::uint32_t kept = 0;
