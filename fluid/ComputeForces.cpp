@@ -9,7 +9,10 @@
 // contiguous run. It goes in two steps: a filter keeps, in walk order, the candidates within
 // reach (r^2 not beyond h^2); then the terms of those are formed and added one by one. The list
 // made in pass 1 serves pass 2 as well when the particle's pass-2 cell is the same. In the
-// vector build the filter tests four candidates at once.
+// vector build the filter tests four candidates at once, and pass 2 forms the terms of four
+// listed neighbours at once; only the additions to the running sums go one at a time, in list
+// order, so every sum is rounded as in the one-at-a-time walk. Results are kept in slot order
+// and written to the particle records in storage order at the end.
 #include <algorithm>
 #include <atomic>
 #include <bit>

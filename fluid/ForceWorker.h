@@ -1,5 +1,5 @@
 // A second thread for the force passes. It is created once, when the fluid is initialised, and
-// waits on an atomic counter between jobs, so handing it work allocates nothing. The two halves
+// waits on an atomic counter between jobs, so handing it work allocates nothing. The two parts
 // of a job touch disjoint particles; only the caller continues once both are done.
 #pragma once
 
