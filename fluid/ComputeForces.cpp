@@ -9,9 +9,15 @@
 // contiguous run. It goes in two steps: a filter keeps, in walk order, the candidates within
 // reach (r^2 not beyond h^2); then the terms of those are formed and added one by one. The list
 // made in pass 1 serves pass 2 as well when the particle's pass-2 cell is the same. In the
-// vector build the filter tests four candidates at once.
+// vector build the filter tests four candidates at once, and pass 2 forms the terms of four
+// listed neighbours at once; only the additions to the running sums go one at a time, in list
+// order, so every sum is rounded as in the one-at-a-time walk. Results are kept in slot order
+// and written to the particle records in storage order at the end.
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "fluid/Fluid.h"
 #include "math/CRandom.h"
@@ -70,6 +76,25 @@ bool sameCell(CellCoord a, CellCoord b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// The position of a slot, as a vector for the cell coordinates (w is not used).
+Vec4 slotPosition(const ForceWorkspace& work, std::uint32_t slot) {
+    return Vec4{work.x[slot], work.y[slot], work.z[slot], 0.0f};
+}
+
+// The particle being summed for, as the walk needs it.
+struct Subject {
+    std::uint32_t slot;
+    float x, y, z;
+    float vx, vy, vz;
+    float mass;
+    float pressureTerm;  // p_i / rho_i^2
+};
+
+Subject subjectAt(const ForceWorkspace& work, std::uint32_t slot) {
+    return Subject{slot,          work.x[slot],  work.y[slot],    work.z[slot], work.vx[slot],
+                   work.vy[slot], work.vz[slot], work.mass[slot], 0.0f};
+}
+
 // Writes to out, in walk order, the slots of the neighbourhood whose squared distance from
 // (x, y, z) is not beyond h^2 (the subject itself included); returns how many. out needs room
 // for n.candidates + 4 entries.
@@ -94,8 +119,28 @@ struct LanePack {
 };
 constexpr LanePack kLanePack;
 
-std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, float x, float y,
-                          float z, float hSq, std::uint32_t* out) {
+// Fills the four entries after a list with the subject's own slot, so that the force walk may
+// load a whole group of four past the end without reading outside the arrays.
+void padList(std::uint32_t* list, std::uint32_t length, std::uint32_t self) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(list + length),
+                     _mm_set1_epi32(static_cast<int>(self)));
+}
+
+// Removes the subject's own slot from a list (the vector build's force walk takes only the
+// others) and pads it; returns the new length.
+std::uint32_t withoutSelf(std::uint32_t* list, std::uint32_t length, std::uint32_t self) {
+    std::uint32_t kept = 0;
+    for (std::uint32_t e = 0; e < length; ++e) {
+        const std::uint32_t slot = list[e];
+        list[kept] = slot;
+        kept += slot != self;
+    }
+    padList(list, kept, self);
+    return kept;
+}
+
+std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, std::uint32_t self,
+                          float x, float y, float z, float hSq, std::uint32_t* out) {
     const __m128 xi = _mm_set1_ps(x), yi = _mm_set1_ps(y), zi = _mm_set1_ps(z),
                  reach = _mm_set1_ps(hSq);
     const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
@@ -118,13 +163,102 @@ std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, fl
             count += kLanePack.count[bits];
         }
     }
-    return count;
+    return withoutSelf(out, count, self);
+}
+
+// The candidates of one neighbourhood copied into one run in walk order, shared by the particles
+// of a cell: the density walk then goes through them four at a time without stopping at the
+// ends of rows. Ends padded to a whole group of four.
+struct Candidates {
+    float* x;
+    float* y;
+    float* z;
+    float* distanceSq;  // each candidate's squared distance from the subject being summed
+    std::uint32_t* slot;
+    std::uint32_t count;
+};
+
+Candidates candidatesOf(ForceWorkspace& work, unsigned part) {
+    return Candidates{work.candidateX[part],    work.candidateY[part],
+                      work.candidateZ[part],    work.candidateDistanceSq[part],
+                      work.candidateSlot[part], 0};
+}
+
+void gatherCandidates(const ForceWorkspace& work, const Neighbourhood& n, Candidates& c) {
+    std::uint32_t k = 0;
+    for (int row = 0; row < n.rows; ++row) {
+        const std::uint32_t length = n.end[row] - n.begin[row];
+        std::memcpy(c.x + k, work.x + n.begin[row], length * sizeof(float));
+        std::memcpy(c.y + k, work.y + n.begin[row], length * sizeof(float));
+        std::memcpy(c.z + k, work.z + n.begin[row], length * sizeof(float));
+        for (std::uint32_t j = n.begin[row]; j < n.end[row]; ++j, ++k)
+            c.slot[k] = j;
+    }
+    c.count = k;
+    for (; k % 4 != 0; ++k) {
+        c.x[k] = c.y[k] = c.z[k] = 0.0f;
+        c.slot[k] = c.slot[0];
+    }
+}
+
+// The lanes of a last group of four that hold candidates, by how many do.
+constexpr int kLanesLeft[4] = {0x0, 0x1, 0x3, 0x7};
+
+// The filter of withinReach over a cell's candidates, four at a time, keeping each candidate's
+// squared distance; then the density sum over the listed ones in walk order, each term formed
+// from that same squared distance exactly as one at a time. Returns the length of the
+// neighbour list (slots, the subject left out) written to out.
+std::uint32_t densityWalk(const Candidates& c, const Subject& s, const Kernel& kernel,
+                          std::uint32_t* out, float& density) {
+    const __m128 xi = _mm_set1_ps(s.x), yi = _mm_set1_ps(s.y), zi = _mm_set1_ps(s.z),
+                 reach = _mm_set1_ps(kernel.hSq);
+    const float* __restrict cx = c.x;
+    const float* __restrict cy = c.y;
+    const float* __restrict cz = c.z;
+    float* __restrict distances = c.distanceSq;
+    std::uint32_t* __restrict list = out;
+    std::uint32_t count = 0;
+    // Tests candidates j..j+3, of which only the lanes in `lanes` exist.
+    const auto group = [&](std::uint32_t j, int lanes) {
+        const __m128 dx = _mm_sub_ps(xi, _mm_load_ps(cx + j));
+        const __m128 dy = _mm_sub_ps(yi, _mm_load_ps(cy + j));
+        const __m128 dz = _mm_sub_ps(zi, _mm_load_ps(cz + j));
+        const __m128 rSq =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        _mm_store_ps(distances + j, rSq);
+        const int bits = _mm_movemask_ps(_mm_cmpngt_ps(rSq, reach)) & lanes;
+        const __m128i packed =
+            _mm_add_epi32(_mm_set1_epi32(static_cast<int>(j)),
+                          _mm_load_si128(reinterpret_cast<const __m128i*>(kLanePack.offset[bits])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(list + count), packed);
+        count += kLanePack.count[bits];
+    };
+    std::uint32_t j = 0;
+    for (; j + 4 <= c.count; j += 4)
+        group(j, 0xF);
+    if (j < c.count)
+        group(j, kLanesLeft[c.count - j]);
+    // The sum in list order; the list turns from candidates into slots, the subject left out.
+    float sum = 0.0f;
+    std::uint32_t kept = 0;
+    for (std::uint32_t e = 0; e < count; ++e) {
+        const std::uint32_t k = list[e];
+        const float q = kernel.hSq - distances[k];
+        if (q > 0.0f)
+            sum = (((q * q) * q) * kernel.density) * s.mass + sum;
+        const std::uint32_t slot = c.slot[k];
+        list[kept] = slot;
+        kept += slot != s.slot;
+    }
+    padList(out, kept, s.slot);
+    density = sum;
+    return kept;
 }
 
 #else
 
-std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, float x, float y,
-                          float z, float hSq, std::uint32_t* out) {
+std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, std::uint32_t,
+                          float x, float y, float z, float hSq, std::uint32_t* out) {
     std::uint32_t count = 0;
     for (int row = 0; row < n.rows; ++row) {
         for (std::uint32_t j = n.begin[row]; j < n.end[row]; ++j) {
@@ -141,19 +275,7 @@ std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, fl
 
 #endif
 
-// The particle being summed for, as the walk needs it.
-struct Subject {
-    std::uint32_t slot;
-    float x, y, z;
-    float vx, vy, vz;
-    float mass;
-    float pressureTerm;  // p_i / rho_i^2
-};
-
-Subject subjectAt(const ForceWorkspace& work, std::uint32_t slot) {
-    return Subject{slot,          work.x[slot],  work.y[slot],    work.z[slot], work.vx[slot],
-                   work.vy[slot], work.vz[slot], work.mass[slot], 0.0f};
-}
+#if !FLUID_SIMD
 
 // Density from the listed neighbours: the poly6 term of every one strictly inside h.
 float densitySum(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
@@ -170,6 +292,8 @@ float densitySum(const ForceWorkspace& work, const std::uint32_t* list, std::uin
     }
     return sum;
 }
+
+#endif
 
 // Running sums of the pressure and viscosity terms.
 struct ForceSums {
@@ -222,37 +346,150 @@ bool forceSums(const ForceWorkspace& work, const std::uint32_t* list, std::uint3
     return true;
 }
 
+#if FLUID_SIMD
+
+// Four floats from scattered slots into one register, lane k from slot idx[k].
+__m128 gatherLanes(const float* field, const std::uint32_t* idx) {
+    const __m128 a = _mm_unpacklo_ps(_mm_load_ss(field + idx[0]), _mm_load_ss(field + idx[1]));
+    const __m128 b = _mm_unpacklo_ps(_mm_load_ss(field + idx[2]), _mm_load_ss(field + idx[3]));
+    return _mm_movelh_ps(a, b);
+}
+
+// forceSums<false> four listed neighbours at a time. The terms of a group of four are formed
+// in the lanes of one register per quantity, with the same operations in the same order as the
+// one-at-a-time walk; they are then turned into one (x, y, z) vector per neighbour and added to
+// the running sums one neighbour after the other in list order, so every sum is rounded exactly
+// as in that walk. The list holds the other particles only (the subject is left out when it is
+// made); lanes past its end are left out of the sums. With uniformMass every neighbour's mass is
+// the subject's, so it is not gathered. Returns false, with the sums unfinished, when the list
+// holds a coincident neighbour.
+template <bool uniformMass>
+bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
+                   const Subject& s, const Kernel& kernel, ForceSums& f) {
+    const __m128 xi = _mm_set1_ps(s.x), yi = _mm_set1_ps(s.y), zi = _mm_set1_ps(s.z);
+    const __m128 vxi = _mm_set1_ps(s.vx), vyi = _mm_set1_ps(s.vy), vzi = _mm_set1_ps(s.vz);
+    const __m128 h = _mm_set1_ps(kernel.h), pressureCoefficient = _mm_set1_ps(kernel.pressure),
+                 viscosityCoefficient = _mm_set1_ps(kernel.viscosity),
+                 subjectTerm = _mm_set1_ps(s.pressureTerm), zero = _mm_setzero_ps();
+    const __m128 sharedMass = _mm_set1_ps(s.mass);
+    __m128 pressureSum = zero, viscositySum = zero;
+    for (std::uint32_t e = 0; e < length; e += 4) {
+        const std::uint32_t* idx = list + e;
+        __m128 x = _mm_load_ps(work.positionRecord + 4 * idx[0]);
+        __m128 y = _mm_load_ps(work.positionRecord + 4 * idx[1]);
+        __m128 z = _mm_load_ps(work.positionRecord + 4 * idx[2]);
+        __m128 pressureTerm = _mm_load_ps(work.positionRecord + 4 * idx[3]);
+        _MM_TRANSPOSE4_PS(x, y, z, pressureTerm);
+        __m128 vx = _mm_load_ps(work.velocityRecord + 4 * idx[0]);
+        __m128 vy = _mm_load_ps(work.velocityRecord + 4 * idx[1]);
+        __m128 vz = _mm_load_ps(work.velocityRecord + 4 * idx[2]);
+        __m128 invDensity = _mm_load_ps(work.velocityRecord + 4 * idx[3]);
+        _MM_TRANSPOSE4_PS(vx, vy, vz, invDensity);
+        const __m128 mass = uniformMass ? sharedMass : gatherLanes(work.mass, idx);
+
+        const __m128 dx = _mm_sub_ps(xi, x);
+        const __m128 dy = _mm_sub_ps(yi, y);
+        const __m128 dz = _mm_sub_ps(zi, z);
+        const __m128 d = _mm_sqrt_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+        const __m128 reachLeft = _mm_sub_ps(h, d);
+        const __m128 g =
+            _mm_mul_ps(_mm_div_ps(_mm_mul_ps(reachLeft, reachLeft), d), pressureCoefficient);
+        const __m128 w = _mm_mul_ps(_mm_add_ps(pressureTerm, subjectTerm), mass);
+        __m128 px = _mm_mul_ps(w, _mm_mul_ps(g, dx));
+        __m128 py = _mm_mul_ps(w, _mm_mul_ps(g, dy));
+        __m128 pz = _mm_mul_ps(w, _mm_mul_ps(g, dz));
+        const __m128 laplacian = _mm_mul_ps(viscosityCoefficient, reachLeft);
+        __m128 ux =
+            _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(vx, vxi), invDensity), mass), laplacian);
+        __m128 uy =
+            _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(vy, vyi), invDensity), mass), laplacian);
+        __m128 uz =
+            _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(vz, vzi), invDensity), mass), laplacian);
+
+        const std::uint32_t left = length - e;
+        const int use = left >= 4 ? 0xF : (1 << left) - 1;
+        if (use & ~_mm_movemask_ps(_mm_cmpgt_ps(d, zero)))
+            return false;
+
+        __m128 p3 = zero, u3 = zero;
+        _MM_TRANSPOSE4_PS(px, py, pz, p3);
+        _MM_TRANSPOSE4_PS(ux, uy, uz, u3);
+        if (use == 0xF) {
+            pressureSum = _mm_add_ps(pressureSum, px);
+            viscositySum = _mm_add_ps(viscositySum, ux);
+            pressureSum = _mm_add_ps(pressureSum, py);
+            viscositySum = _mm_add_ps(viscositySum, uy);
+            pressureSum = _mm_add_ps(pressureSum, pz);
+            viscositySum = _mm_add_ps(viscositySum, uz);
+            pressureSum = _mm_add_ps(pressureSum, p3);
+            viscositySum = _mm_add_ps(viscositySum, u3);
+        } else {
+            const __m128 pLane[4] = {px, py, pz, p3};
+            const __m128 uLane[4] = {ux, uy, uz, u3};
+            for (std::uint32_t lane = 0; lane < left; ++lane) {
+                pressureSum = _mm_add_ps(pressureSum, pLane[lane]);
+                viscositySum = _mm_add_ps(viscositySum, uLane[lane]);
+            }
+        }
+    }
+    alignas(16) float p[4], u[4];
+    _mm_store_ps(p, pressureSum);
+    _mm_store_ps(u, viscositySum);
+    f.px = p[0];
+    f.py = p[1];
+    f.pz = p[2];
+    f.vx = u[0];
+    f.vy = u[1];
+    f.vz = u[2];
+    return true;
+}
+
+#endif
+
 // force = (-rho) P + mu V + rho g, added as whole vectors.
-void storeForce(Particle& p, const ForceSums& f, float viscosity) {
-    const float rho = p.density;
+void storeForce(ForceWorkspace& work, std::uint32_t slot, const ForceSums& f, float viscosity) {
+    const float rho = work.density[slot];
     const float negRho = -rho;
     // rho * 0 is the x and z of rho * gravity: kept, it turns a -0 sum into +0 and carries a NaN
     // or infinite density into the force exactly as the whole-vector formula does.
-    p.force.x = (negRho * f.px + viscosity * f.vx) + rho * 0.0f;
-    p.force.y = (negRho * f.py + viscosity * f.vy) + rho * kGravityY;
-    p.force.z = (negRho * f.pz + viscosity * f.vz) + rho * 0.0f;
+    work.forceX[slot] = (negRho * f.px + viscosity * f.vx) + rho * 0.0f;
+    work.forceY[slot] = (negRho * f.py + viscosity * f.vy) + rho * kGravityY;
+    work.forceZ[slot] = (negRho * f.pz + viscosity * f.vz) + rho * 0.0f;
 }
 
-// One call's shared state, split into two halves of the slots that run on two threads.
+// One call's shared state. The two threads share each pass by its cost: each takes the next
+// chunk of slots whenever it has finished one, so a thread with dearer particles (fuller
+// neighbourhoods, longer lists) or less processor time simply takes fewer chunks. Which thread
+// handles a particle changes nothing in its results.
 struct ForcePass {
-    Fluid* fluid;
-    Kernel kernel;
-    std::uint32_t count;
-    float reciprocalCellSize;  // pass 2's own reciprocal of the cell size
-    std::uint32_t deferredCount[2];
+    static constexpr std::uint32_t kChunk = 64;
 
-    std::uint32_t sliceBegin(unsigned part) const { return part == 0 ? 0 : count / 2; }
-    std::uint32_t sliceEnd(unsigned part) const { return part == 0 ? count / 2 : count; }
+    Fluid* fluid = nullptr;
+    Kernel kernel{};
+    std::uint32_t count = 0;
+    float reciprocalCellSize = 0.0f;  // pass 2's own reciprocal of the cell size
+    std::uint32_t deferredCount[2] = {0, 0};
+    bool uniformMass = false;  // every particle has the same mass (bit for bit)
+    std::atomic<std::uint32_t> nextSlot[2] = {0, 0};  // first slot not yet taken, per pass
+
+    // The next chunk [begin, end) of pass `which`; false when every slot is taken.
+    bool takeChunk(unsigned which, std::uint32_t& begin, std::uint32_t& end) {
+        begin = nextSlot[which].fetch_add(kChunk, std::memory_order_relaxed);
+        if (begin >= count)
+            return false;
+        end = std::min(begin + kChunk, count);
+        return true;
+    }
 };
 
-// Pass 1 over one half of the slots: density and pressure. Every particle meets itself, so its
-// density is at least its own contribution and 1/density^2 stays finite. Particles of one cell
-// share their walk. Each half keeps its lists in its own half of the list store.
+// Pass 1, one thread's share: density and pressure. Every particle meets itself, so its density
+// is at least its own contribution and 1/density^2 stays finite. Particles of one cell share
+// their walk. Each thread keeps its lists in its own half of the list store.
 void densityPass(void* context, unsigned part) {
     ForcePass& pass = *static_cast<ForcePass*>(context);
     Fluid& fluid = *pass.fluid;
     const SpaceHash& hash = fluid.hash;
-    const CellOrder& order = fluid.hash.order;
     ForceWorkspace& work = fluid.forceWorkspace;
     const Kernel& kernel = pass.kernel;
     const std::uint32_t storeHalf = work.listCapacity / 2;
@@ -260,34 +497,53 @@ void densityPass(void* context, unsigned part) {
     const std::uint32_t storeEnd = used + storeHalf;
     std::uint32_t* scratch = work.scratchList[part];
     Neighbourhood neighbourhood;
+#if FLUID_SIMD
+    Candidates candidates = candidatesOf(work, part);
+#endif
     CellCoord current{-1, -1, -1};
-    for (std::uint32_t slot = pass.sliceBegin(part); slot < pass.sliceEnd(part); ++slot) {
-        Particle& p = fluid.particles[order.slotParticle[slot]];
-        const CellCoord cell = hash.cellOf(p.position, hash.invCellSize);
-        if (!sameCell(cell, current)) {
-            findNeighbourhood(hash, cell, neighbourhood);
-            current = cell;
-        }
-        const Subject subject = subjectAt(work, slot);
-        std::uint32_t* list = scratch;
-        work.listStart[slot] = ForceWorkspace::kNoList;
-        if (used + neighbourhood.candidates + ForceWorkspace::kPadding <= storeEnd) {
-            list = work.listEntries + used;
-            work.listStart[slot] = used;
-        }
-        const std::uint32_t length =
-            withinReach(work, neighbourhood, subject.x, subject.y, subject.z, kernel.hSq, list);
-        if (work.listStart[slot] != ForceWorkspace::kNoList)
-            used += length;
-        work.listLength[slot] = length;
-        work.listCell[slot] = cell;
+    std::uint32_t begin, end;
+    while (pass.takeChunk(0, begin, end)) {
+        for (std::uint32_t slot = begin; slot < end; ++slot) {
+            const CellCoord cell = hash.cellOf(slotPosition(work, slot), hash.invCellSize);
+            if (!sameCell(cell, current)) {
+                findNeighbourhood(hash, cell, neighbourhood);
+#if FLUID_SIMD
+                gatherCandidates(work, neighbourhood, candidates);
+#endif
+                current = cell;
+            }
+            const Subject subject = subjectAt(work, slot);
+            std::uint32_t* list = scratch;
+            work.listStart[slot] = ForceWorkspace::kNoList;
+            if (used + neighbourhood.candidates + ForceWorkspace::kPadding <= storeEnd) {
+                list = work.listEntries + used;
+                work.listStart[slot] = used;
+            }
+#if FLUID_SIMD
+            float s;
+            const std::uint32_t length = densityWalk(candidates, subject, kernel, list, s);
+#else
+            const std::uint32_t length = withinReach(work, neighbourhood, slot, subject.x,
+                                                     subject.y, subject.z, kernel.hSq, list);
+            const float s = densitySum(work, list, length, subject, kernel);
+#endif
+            if (work.listStart[slot] != ForceWorkspace::kNoList)
+                used += length;
+            work.listLength[slot] = length;
+            work.listCell[slot] = cell;
 
-        const float s = densitySum(work, list, length, subject, kernel);
-        p.density = s;
-        p.invDensitySq = 1.0f / (s * s);
-        p.pressure = (s - fluid.params.restDensity) * fluid.params.gasStiffness;
-        work.pressureTerm[slot] = p.invDensitySq * p.pressure;
-        work.invDensity[slot] = vecReciprocal(p.density);
+            const float invDensitySq = 1.0f / (s * s);
+            const float pressure = (s - fluid.params.restDensity) * fluid.params.gasStiffness;
+            work.density[slot] = s;
+            work.invDensitySq[slot] = invDensitySq;
+            work.pressure[slot] = pressure;
+            work.pressureTerm[slot] = invDensitySq * pressure;
+            work.invDensity[slot] = vecReciprocal(s);
+#if FLUID_SIMD
+            work.positionRecord[4 * slot + 3] = work.pressureTerm[slot];
+            work.velocityRecord[4 * slot + 3] = work.invDensity[slot];
+#endif
+        }
     }
 }
 
@@ -297,39 +553,49 @@ const std::uint32_t* forceList(const ForcePass& pass, std::uint32_t slot, std::u
                                std::uint32_t& length) {
     const SpaceHash& hash = pass.fluid->hash;
     const ForceWorkspace& work = pass.fluid->forceWorkspace;
-    const CellCoord cell = hash.cellOf(
-        pass.fluid->particles[hash.order.slotParticle[slot]].position, pass.reciprocalCellSize);
+    const CellCoord cell = hash.cellOf(slotPosition(work, slot), pass.reciprocalCellSize);
     if (work.listStart[slot] != ForceWorkspace::kNoList && sameCell(cell, work.listCell[slot])) {
         length = work.listLength[slot];
         return work.listEntries + work.listStart[slot];
     }
     Neighbourhood neighbourhood;
     findNeighbourhood(hash, cell, neighbourhood);
-    length = withinReach(work, neighbourhood, work.x[slot], work.y[slot], work.z[slot],
+    length = withinReach(work, neighbourhood, slot, work.x[slot], work.y[slot], work.z[slot],
                          pass.kernel.hSq, scratch);
     return scratch;
 }
 
-// Pass 2 over one half of the slots: forces. Particles that meet a coincident neighbour are set
-// aside in the half's share of the deferred list.
+// Pass 2, one thread's share: forces. Particles that meet a coincident neighbour are set aside
+// in the thread's own part of the deferred list.
 void forcePass(void* context, unsigned part) {
     ForcePass& pass = *static_cast<ForcePass*>(context);
     Fluid& fluid = *pass.fluid;
     const CellOrder& order = fluid.hash.order;
     ForceWorkspace& work = fluid.forceWorkspace;
-    std::uint32_t* deferred = work.deferred + pass.sliceBegin(part);
+    std::uint32_t* deferred = work.deferred + part * pass.count;
     std::uint32_t deferredCount = 0;
-    for (std::uint32_t slot = pass.sliceBegin(part); slot < pass.sliceEnd(part); ++slot) {
-        const std::uint32_t i = order.slotParticle[slot];
-        std::uint32_t length;
-        const std::uint32_t* list = forceList(pass, slot, work.scratchList[part], length);
-        Subject subject = subjectAt(work, slot);
-        subject.pressureTerm = work.pressureTerm[slot];
-        ForceSums sums;
-        if (forceSums<false>(work, list, length, subject, pass.kernel, sums)) {
-            storeForce(fluid.particles[i], sums, fluid.params.viscosity);
-        } else {
-            deferred[deferredCount++] = i;
+    std::uint32_t begin, end;
+    while (pass.takeChunk(1, begin, end)) {
+        for (std::uint32_t slot = begin; slot < end; ++slot) {
+            const std::uint32_t i = order.slotParticle[slot];
+            std::uint32_t length;
+            const std::uint32_t* list = forceList(pass, slot, work.scratchList[part], length);
+            Subject subject = subjectAt(work, slot);
+            subject.pressureTerm = work.pressureTerm[slot];
+            ForceSums sums;
+#if FLUID_SIMD
+            const bool finished =
+                pass.uniformMass
+                    ? forceSumsWide<true>(work, list, length, subject, pass.kernel, sums)
+                    : forceSumsWide<false>(work, list, length, subject, pass.kernel, sums);
+#else
+            const bool finished = forceSums<false>(work, list, length, subject, pass.kernel, sums);
+#endif
+            if (finished) {
+                storeForce(work, slot, sums, fluid.params.viscosity);
+            } else {
+                deferred[deferredCount++] = i;
+            }
         }
     }
     pass.deferredCount[part] = deferredCount;
@@ -349,6 +615,8 @@ void Fluid::computeForces() {
     ForceWorkspace& work = forceWorkspace;
     // The records are read in cell order, so fetch a few ahead, the whole 128 bytes of each.
     constexpr std::uint32_t kPrefetchDistance = 8;
+    const std::uint32_t firstMass = std::bit_cast<std::uint32_t>(particles[0].mass);
+    bool uniformMass = true;
     for (std::uint32_t slot = 0; slot < n; ++slot) {
         if (slot + kPrefetchDistance < n)
             prefetchRecord(&particles[order.slotParticle[slot + kPrefetchDistance]]);
@@ -360,29 +628,35 @@ void Fluid::computeForces() {
         work.vy[slot] = p.velocity.y;
         work.vz[slot] = p.velocity.z;
         work.mass[slot] = p.mass;
+        uniformMass &= std::bit_cast<std::uint32_t>(p.mass) == firstMass;
+#if FLUID_SIMD
+        _mm_store_ps(work.positionRecord + 4 * slot, _mm_load_ps(&p.position.x));
+        _mm_store_ps(work.velocityRecord + 4 * slot, _mm_load_ps(&p.velocity.x));
+#endif
     }
 
     const float h = supportRadius;
-    ForcePass pass{
-        this,
-        Kernel{h, h * h, kPoly6Numerator / (powRounded(h, 9.0) * kSixtyFourPi), 0.0f, 0.0f},
-        n,
-        vecReciprocal(hash.cellSize),
-        {0, 0}};
+    ForcePass pass;
+    pass.fluid = this;
+    pass.kernel =
+        Kernel{h, h * h, kPoly6Numerator / (powRounded(h, 9.0) * kSixtyFourPi), 0.0f, 0.0f};
+    pass.count = n;
+    pass.uniformMass = uniformMass;
+    pass.reciprocalCellSize = vecReciprocal(hash.cellSize);
     const float c = 1.0f / (powRounded(h, 6.0) * kPi);
     pass.kernel.pressure = c * kSpikyGradientFactor;
     pass.kernel.viscosity = c * kViscosityLaplacianFactor;
 
-    // Pass 2 reads the pass-1 results of neighbours in either half, so it starts only after
-    // both halves of pass 1 are done. Each particle's sums depend on nothing but its own walk.
+    // Pass 2 reads the pass-1 results of neighbours from either thread, so it starts only after
+    // both threads' shares of pass 1 are done. Each particle's sums depend on nothing but its own
+    // walk.
     forceWorker.runSplit(densityPass, &pass);
     forceWorker.runSplit(forcePass, &pass);
 
     // Particles with a coincident neighbour draw jitter from the shared generator: finish them
     // one at a time in storage order, each drawing in walk order, as a serial pass would.
     std::uint32_t deferredCount = pass.deferredCount[0];
-    std::copy(work.deferred + pass.sliceBegin(1),
-              work.deferred + pass.sliceBegin(1) + pass.deferredCount[1],
+    std::copy(work.deferred + n, work.deferred + n + pass.deferredCount[1],
               work.deferred + deferredCount);
     deferredCount += pass.deferredCount[1];
     std::sort(work.deferred, work.deferred + deferredCount);
@@ -395,6 +669,18 @@ void Fluid::computeForces() {
         subject.pressureTerm = work.pressureTerm[slot];
         ForceSums sums;
         forceSums<true>(work, list, length, subject, pass.kernel, sums);
-        storeForce(particles[i], sums, params.viscosity);
+        storeForce(work, slot, sums, params.viscosity);
+    }
+
+    // The results go to the records in storage order, one record after the next.
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t slot = order.particleSlot[i];
+        Particle& p = particles[i];
+        p.density = work.density[slot];
+        p.invDensitySq = work.invDensitySq[slot];
+        p.pressure = work.pressure[slot];
+        p.force.x = work.forceX[slot];
+        p.force.y = work.forceY[slot];
+        p.force.z = work.forceZ[slot];
     }
 }

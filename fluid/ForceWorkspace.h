@@ -36,8 +36,21 @@ public:
     // Pass 1's results in slot order, read by pass 2 for every neighbour.
     float* pressureTerm = nullptr;  // invDensitySq * pressure
     float* invDensity = nullptr;    // the build's reciprocal of density
-    // Storage indices of particles whose force walk met a coincident neighbour; finished one at
-    // a time in storage order so that they draw from the shared generator in the serial order.
+    // The results, in slot order until they are written to the records in storage order.
+    float* density = nullptr;
+    float* invDensitySq = nullptr;
+    float* pressure = nullptr;
+    float* forceX = nullptr;
+    float* forceY = nullptr;
+    float* forceZ = nullptr;
+    // The same fields again as 16-byte records per slot, so that the vector build's force walk
+    // loads a listed neighbour's fields with two aligned loads: (x, y, z, pressureTerm) and
+    // (vx, vy, vz, invDensity).
+    float* positionRecord = nullptr;
+    float* velocityRecord = nullptr;
+    // Storage indices of particles whose force walk met a coincident neighbour, one part of
+    // maxParticles entries per thread; finished one at a time in storage order so that they draw
+    // from the shared generator in the serial order.
     std::uint32_t* deferred = nullptr;
 
     // Neighbour lists: for each slot, the slots within reach in walk order, kept from pass 1 for
@@ -52,6 +65,14 @@ public:
     CellCoord* listCell = nullptr;  // the cell whose neighbourhood the list was made from
     // Room for one list of any length per thread, for particles without a kept list.
     std::uint32_t* scratchList[2] = {nullptr, nullptr};
+    // Per thread, the candidates of one neighbourhood in walk order, for the vector build's
+    // density walk: positions, slots and each one's squared distance from the particle being
+    // summed.
+    float* candidateX[2] = {nullptr, nullptr};
+    float* candidateY[2] = {nullptr, nullptr};
+    float* candidateZ[2] = {nullptr, nullptr};
+    float* candidateDistanceSq[2] = {nullptr, nullptr};
+    std::uint32_t* candidateSlot[2] = {nullptr, nullptr};
 
 private:
     LineBlock block_;

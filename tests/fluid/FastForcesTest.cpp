@@ -126,3 +126,18 @@ TEST(FastForces, CoincidentParticlesDrawInStorageOrder) {
     EXPECT_TRUE(forcesAgree());
     EXPECT_NE(crtRandState(), before);
 }
+
+TEST(FastForces, AgreesWhenMassesDiffer) {
+    // Every particle of a block has the same mass, which the fast walk may rely on; with masses
+    // that differ it must read each neighbour's own.
+    ASSERT_TRUE(fluid.init());
+    for (int f = 0; f < 150; ++f)
+        runFrame();
+    for (std::uint32_t i = 0; i < fluid.particleCount; ++i)
+        fluid.particles[i].mass = 0.02f + 0.001f * static_cast<float>(i % 7);
+    EXPECT_TRUE(forcesAgree());
+    fluid.particles[fluid.particleCount - 1].mass = 0.05f;  // only the last one differs
+    for (std::uint32_t i = 0; i + 1 < fluid.particleCount; ++i)
+        fluid.particles[i].mass = 0.02f;
+    EXPECT_TRUE(forcesAgree());
+}
