@@ -346,7 +346,10 @@ TEST_F(GlEndToEnd, PresentKeepsTheDisplayRate) {
     }
     const double seconds =
         double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
-    EXPECT_GE(seconds, kFrames * 0.95 / refresh);
+    // Deadlines advance by whole periods from the first frame's, so when that frame was shown
+    // late (a busy machine wakes a sleeper late) the next one comes early by as much: twelve
+    // frames take at least eleven periods.
+    EXPECT_GE(seconds, (kFrames - 1) * 0.95 / refresh);
     EXPECT_LE(seconds, kFrames * 3.0 / refresh);
 }
 
