@@ -17,6 +17,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include "SilentGraphics.h"
 #include "scene/Screenshot.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(ScreenshotFiles, AFolderThatCannotHoldFilesGivesItsReason) {
 }
 
 // A device whose back buffer holds a known picture, with alpha left below one by blending.
-class PictureDevice final : public gfx::Device {
+class PictureDevice final : public scene_testing::SilentDevice {
 public:
     explicit PictureDevice(bool readable = true) : readable_(readable) {}
     static std::uint8_t channel(unsigned x, unsigned y, unsigned c) {
@@ -115,30 +116,6 @@ public:
                     rgba[(y * 640 + x) * 4 + c] = c == 3 ? 100 : channel(x, y, c);
         return gfx::kOk;
     }
-    gfx::Result setRenderState(gfx::RenderState, std::uint32_t) override { return gfx::kOk; }
-    gfx::Result beginScene() override { return gfx::kOk; }
-    gfx::Result endScene() override { return gfx::kOk; }
-    gfx::Result clear(std::uint32_t, const void*, std::uint32_t, std::uint32_t, float,
-                      std::uint32_t) override {
-        return gfx::kOk;
-    }
-    gfx::Result createVertexDeclaration(const gfx::VertexElement*,
-                                        gfx::VertexDeclaration**) override {
-        return gfx::kFail;
-    }
-    gfx::Result setVertexDeclaration(gfx::VertexDeclaration*) override { return gfx::kOk; }
-    gfx::Result drawPrimitiveUP(gfx::PrimitiveType, unsigned, const void*, unsigned) override {
-        return gfx::kOk;
-    }
-    gfx::Result drawIndexedPrimitiveUP(gfx::PrimitiveType, unsigned, unsigned, unsigned,
-                                       const void*, gfx::IndexFormat, const void*,
-                                       unsigned) override {
-        return gfx::kOk;
-    }
-    gfx::Result present(const void*, const void*, gfx::WindowHandle, const void*) override {
-        return gfx::kOk;
-    }
-    void release() override {}
 
 private:
     bool readable_;
