@@ -10,11 +10,12 @@
 //
 // Prints the figures; exit status 0 when every check held, 1 otherwise.
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
 import puppeteer from 'puppeteer-core';
+
+import {chromium, chromiumArgs, serveSite} from './site-server.mjs';
 
 const argv = process.argv.slice(2);
 const siteDir = path.resolve(argv[0] || '.');
@@ -26,26 +27,8 @@ const seconds = option('--seconds', 180);
 const seed = option('--seed', 20261212);
 const warmup = option('--warmup', Math.min(60, seconds / 2));
 const heapSlackKiB = option('--heap-slack-kib', 2048);
-const chromium = process.env.FLUID_CHROMIUM || '/usr/bin/chromium';
 
-// Serves siteDir on 127.0.0.1 at a free port (as page-test.mjs does).
-function serve() {
-  const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
-                 '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm'};
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-    const file = path.join(siteDir, name === '' ? 'index.html' : name);
-    if (!file.startsWith(siteDir + path.sep) || !fs.existsSync(file) ||
-        !fs.statSync(file).isFile()) {
-      response.writeHead(404).end('not found');
-      return;
-    }
-    response.writeHead(200, {'Content-Type': types[path.extname(file)] ||
-                                             'application/octet-stream'});
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
+const serve = () => serveSite(siteDir);
 
 // mulberry32: a small generator with a 32-bit state, so that a seed gives the same run.
 function generator(state) {
@@ -82,10 +65,7 @@ const browser = await puppeteer.launch({
   executablePath: chromium,
   headless: true,
   userDataDir: profile,
-  args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-         '--no-sandbox', '--disable-background-networking', '--disable-component-update',
-         '--disable-sync', '--no-first-run', '--disable-quic', '--window-size=800,600',
-         '--js-flags=--expose-gc'],
+  args: [...chromiumArgs, '--js-flags=--expose-gc'],
 });
 const server = await serve();
 const figures = {presses: 0, drags: 0, wheelSteps: 0, resizes: 0, samples: []};

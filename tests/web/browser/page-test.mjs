@@ -6,7 +6,6 @@
 //
 // CASE is one of the names in the cases table below; each runs in a fresh browser profile.
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
@@ -14,35 +13,11 @@ import zlib from 'node:zlib';
 
 import puppeteer from 'puppeteer-core';
 
+import {chromium, chromiumArgs, serveSite} from './site-server.mjs';
+
 const [siteArgument, caseName] = process.argv.slice(2);
 const siteDir = path.resolve(siteArgument || '.');
-const chromium = process.env.FLUID_CHROMIUM || '/usr/bin/chromium';
-
-// --- Serving ----------------------------------------------------------------------------------
-
-const contentTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-};
-
-// Serves siteDir on 127.0.0.1 at a free port; the names in `withhold` answer 404.
-function serve(withhold = []) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-    const file = path.join(siteDir, name === '' ? 'index.html' : name);
-    if (withhold.includes(path.basename(file)) || !file.startsWith(siteDir + path.sep) ||
-        !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end('not found');
-      return;
-    }
-    const type = contentTypes[path.extname(file)] || 'application/octet-stream';
-    response.writeHead(200, {'Content-Type': type});
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
+const serve = (withhold = []) => serveSite(siteDir, withhold);
 
 // --- Browser ----------------------------------------------------------------------------------
 
@@ -52,9 +27,7 @@ async function launch() {
     executablePath: chromium,
     headless: true,
     userDataDir: profile,
-    args: ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-           '--no-sandbox', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--disable-quic', '--window-size=800,600'],
+    args: chromiumArgs,
   });
   const close = async () => {
     await browser.close();
