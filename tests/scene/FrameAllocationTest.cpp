@@ -12,20 +12,39 @@
 
 namespace {
 
-using scene_testing::SilentDevice;
-using scene_testing::SilentEffect;
+// The scene drawn on the silent device and effect, with the fluid initialised and the scripted
+// keyboard installed; the allocation counts are taken once the set-up has allocated.
+class FrameAllocation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        render.device = &device;
+        render.effect = &effect;
+        ASSERT_TRUE(fluid.init());
+    }
+    void TearDown() override {
+        render.device = nullptr;
+        render.effect = nullptr;
+    }
+    void startCounting() {
+        newBefore = globalNewCount();
+        alignedBefore = alignedAllocCount();
+    }
+    void expectNothingAllocated() const {
+        EXPECT_EQ(globalNewCount() - newBefore, 0u);
+        EXPECT_EQ(alignedAllocCount() - alignedBefore, 0u);
+    }
+
+    testing_support::ScriptedKeys keys;
+    scene_testing::SilentDevice device;
+    scene_testing::SilentEffect effect;
+    std::uint64_t newBefore = 0;
+    std::uint64_t alignedBefore = 0;
+};
 }  // namespace
 
-TEST(FrameAllocation, FramesInEveryModeWithTheObstacleAndRestartsAllocateNothing) {
-    testing_support::ScriptedKeys keys;
-    SilentDevice device;
-    SilentEffect effect;
-    render.device = &device;
-    render.effect = &effect;
-    ASSERT_TRUE(fluid.init());
+TEST_F(FrameAllocation, FramesInEveryModeWithTheObstacleAndRestartsAllocateNothing) {
     Game game;
-    const std::uint64_t newBefore = globalNewCount();
-    const std::uint64_t alignedBefore = alignedAllocCount();
+    startCounting();
 
     // Obstacle on, shaking, colour modes 1 and 2, a restart with the largest block, camera keys.
     keys.hold({vk::kSpace, vk::kS, vk::kC, vk::kLeft, vk::kPageUp});
@@ -39,24 +58,14 @@ TEST(FrameAllocation, FramesInEveryModeWithTheObstacleAndRestartsAllocateNothing
     for (int i = 0; i < 10; ++i)
         game.update();
 
-    EXPECT_EQ(globalNewCount() - newBefore, 0u);
-    EXPECT_EQ(alignedAllocCount() - alignedBefore, 0u);
+    expectNothingAllocated();
     EXPECT_EQ(frameCount, 22u);
-    render.device = nullptr;
-    render.effect = nullptr;
 }
 
-TEST(FrameAllocation, FramesWithTheOverlayShownAllocateNothing) {
-    testing_support::ScriptedKeys keys;
-    SilentDevice device;
-    SilentEffect effect;
-    render.device = &device;
-    render.effect = &effect;
-    ASSERT_TRUE(fluid.init());
+TEST_F(FrameAllocation, FramesWithTheOverlayShownAllocateNothing) {
     Game game;
     Viewer viewer;
-    const std::uint64_t newBefore = globalNewCount();
-    const std::uint64_t alignedBefore = alignedAllocCount();
+    startCounting();
 
     // H shows the overlay; the sphere, shaking and a colour key change what it says.
     keys.hold({vk::kH, vk::kSpace, vk::kS, vk::kC});
@@ -72,8 +81,5 @@ TEST(FrameAllocation, FramesWithTheOverlayShownAllocateNothing) {
 
     EXPECT_TRUE(viewer.overlayVisible());
     EXPECT_GT(device.screenQuads, 20u * 500u) << "the overlay was not drawn in every frame";
-    EXPECT_EQ(globalNewCount() - newBefore, 0u);
-    EXPECT_EQ(alignedAllocCount() - alignedBefore, 0u);
-    render.device = nullptr;
-    render.effect = nullptr;
+    expectNothingAllocated();
 }
