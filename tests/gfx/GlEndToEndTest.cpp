@@ -282,20 +282,20 @@ TEST_F(GlEndToEnd, ScreenQuadsBlendOverThePictureAndLeaveTheStatesAsTheyWere) {
     device->setRenderState(gfx::kZWriteEnable, 1);
     device->setRenderState(gfx::kAlphaBlendEnable, 0);
     device->setRenderState(gfx::kCullMode, gfx::kCullCcw);
-    const auto quad = [](float x0, float y0, float x1, float y1, std::uint8_t r, std::uint8_t a) {
-        std::vector<gfx::ScreenVertex> v;
+    // Two quads of four corners each: an opaque red one and a half transparent black one.
+    gfx::ScreenVertex quads[8];
+    const auto quad = [](gfx::ScreenVertex* v, float x0, float y0, float x1, float y1,
+                         std::uint8_t r, std::uint8_t a) {
         const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
         for (int i = 0; i < 4; ++i)
-            v.push_back({xs[i], ys[i], 0.0f, {r, 0, 0, a}});
-        return v;
+            v[i] = {xs[i], ys[i], 0.0f, {r, 0, 0, a}};
     };
-    std::vector<gfx::ScreenVertex> quads = quad(10, 20, 30, 40, 255, 255);
-    const std::vector<gfx::ScreenVertex> shade = quad(100, 200, 140, 260, 0, 128);
-    quads.insert(quads.end(), shade.begin(), shade.end());
+    quad(quads, 10, 20, 30, 40, 255, 255);
+    quad(quads + 4, 100, 200, 140, 260, 0, 128);
     GLint programBefore = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &programBefore);
-    ASSERT_EQ(device->drawScreenQuads(quads.data(), 2), gfx::kOk);
-    EXPECT_EQ(device->drawScreenQuads(quads.data(), gfx::kMaxScreenQuads + 1), gfx::kFail);
+    ASSERT_EQ(device->drawScreenQuads(quads, 2), gfx::kOk);
+    EXPECT_EQ(device->drawScreenQuads(quads, gfx::kMaxScreenQuads + 1), gfx::kFail);
 
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
