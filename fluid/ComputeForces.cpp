@@ -15,7 +15,6 @@
 // and written to the particle records in storage order at the end.
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -24,6 +23,14 @@
 #include "math/Precision.h"
 
 namespace {
+// The bits of a float; memcpy rather than std::bit_cast, which the WebAssembly build's standard
+// library lacks.
+std::uint32_t floatBits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 constexpr float kPoly6Numerator = 315.0f;
 constexpr float kSixtyFourPi = 201.06194f;
 constexpr float kPi = 3.1415927f;
@@ -615,7 +622,7 @@ void Fluid::computeForces() {
     ForceWorkspace& work = forceWorkspace;
     // The records are read in cell order, so fetch a few ahead, the whole 128 bytes of each.
     constexpr std::uint32_t kPrefetchDistance = 8;
-    const std::uint32_t firstMass = std::bit_cast<std::uint32_t>(particles[0].mass);
+    const std::uint32_t firstMass = floatBits(particles[0].mass);
     bool uniformMass = true;
     for (std::uint32_t slot = 0; slot < n; ++slot) {
         if (slot + kPrefetchDistance < n)
@@ -628,7 +635,7 @@ void Fluid::computeForces() {
         work.vy[slot] = p.velocity.y;
         work.vz[slot] = p.velocity.z;
         work.mass[slot] = p.mass;
-        uniformMass &= std::bit_cast<std::uint32_t>(p.mass) == firstMass;
+        uniformMass &= floatBits(p.mass) == firstMass;
 #if FLUID_SIMD
         _mm_store_ps(work.positionRecord + 4 * slot, _mm_load_ps(&p.position.x));
         _mm_store_ps(work.velocityRecord + 4 * slot, _mm_load_ps(&p.velocity.x));
