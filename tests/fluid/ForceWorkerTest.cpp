@@ -1,5 +1,7 @@
 // The second thread of the force passes: every job runs each of its two parts exactly once, also
-// when the thread has been stopped and started again, as a second init of the fluid does.
+// when the thread has been stopped and started again, as a second init of the fluid does, and
+// whether the jobs come back to back (the worker still watching for the next) or after a pause
+// long enough for either side to have gone to sleep.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +19,13 @@ struct Tally {
 
 void countPart(void* context, unsigned part) {
     ++static_cast<Tally*>(context)->parts[part];
+}
+
+// A job whose worker part takes long enough that the caller gives up watching and sleeps.
+void countPartSlowly(void* context, unsigned part) {
+    if (part == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    countPart(context, part);
 }
 
 }  // namespace
@@ -46,4 +55,34 @@ TEST(ForceWorker, EachPartRunsOnceAcrossRestarts) {
         EXPECT_EQ(tallies[round].parts[0].load(), kJobs) << "round " << round;
         EXPECT_EQ(tallies[round].parts[1].load(), kJobs) << "round " << round;
     }
+}
+
+TEST(ForceWorker, EachPartRunsOnceWhetherTheThreadsWatchOrSleep) {
+    struct Case {
+        const char* name;
+        ForceWorker::Job job;
+        std::chrono::microseconds pause;  // between jobs
+    };
+    const Case cases[] = {
+        {"back to back", countPart, std::chrono::microseconds(0)},
+        {"short pauses", countPart, std::chrono::microseconds(30)},
+        {"worker asleep between jobs", countPart, std::chrono::microseconds(3000)},
+        {"caller asleep during a job", countPartSlowly, std::chrono::microseconds(0)},
+    };
+    constexpr int kJobs = 20;
+    ForceWorker worker;
+    worker.start();
+    if (!worker.running())
+        GTEST_SKIP() << "no second thread in this build or environment";
+    for (const Case& c : cases) {
+        Tally tally;
+        for (int job = 0; job < kJobs; ++job) {
+            worker.runSplit(c.job, &tally);
+            // Both parts are done when runSplit returns.
+            ASSERT_EQ(tally.parts[0].load(), job + 1) << c.name;
+            ASSERT_EQ(tally.parts[1].load(), job + 1) << c.name;
+            std::this_thread::sleep_for(c.pause);
+        }
+    }
+    worker.stop();
 }
