@@ -191,15 +191,23 @@ Candidates candidatesOf(ForceWorkspace& work, unsigned part) {
                       work.candidateSlot[part], 0};
 }
 
+// Rows are short (a dozen particles), so they are copied four at a time inline rather than
+// through memcpy; a copy may run up to three entries past a row's end, which the next row or the
+// padding overwrites (the slot arrays have room past the last particle for the reads).
 void gatherCandidates(const ForceWorkspace& work, const Neighbourhood& n, Candidates& c) {
+    const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
     std::uint32_t k = 0;
     for (int row = 0; row < n.rows; ++row) {
-        const std::uint32_t length = n.end[row] - n.begin[row];
-        std::memcpy(c.x + k, work.x + n.begin[row], length * sizeof(float));
-        std::memcpy(c.y + k, work.y + n.begin[row], length * sizeof(float));
-        std::memcpy(c.z + k, work.z + n.begin[row], length * sizeof(float));
-        for (std::uint32_t j = n.begin[row]; j < n.end[row]; ++j, ++k)
-            c.slot[k] = j;
+        const std::uint32_t begin = n.begin[row];
+        const std::uint32_t length = n.end[row] - begin;
+        for (std::uint32_t e = 0; e < length; e += 4) {
+            _mm_storeu_ps(c.x + k + e, _mm_loadu_ps(work.x + begin + e));
+            _mm_storeu_ps(c.y + k + e, _mm_loadu_ps(work.y + begin + e));
+            _mm_storeu_ps(c.z + k + e, _mm_loadu_ps(work.z + begin + e));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(c.slot + k + e),
+                             _mm_add_epi32(_mm_set1_epi32(static_cast<int>(begin + e)), laneIndex));
+        }
+        k += length;
     }
     c.count = k;
     for (; k % 4 != 0; ++k) {
@@ -467,8 +475,11 @@ void storeForce(ForceWorkspace& work, std::uint32_t slot, const ForceSums& f, fl
 
 // One call's shared state. The two threads share each pass by its cost: each takes the next
 // chunk of slots whenever it has finished one, so a thread with dearer particles (fuller
-// neighbourhoods, longer lists) or less processor time simply takes fewer chunks. Which thread
-// handles a particle changes nothing in its results.
+// neighbourhoods, longer lists) or less processor time simply takes fewer chunks. The first
+// thread takes chunks from the front of the slots, the second from the back, so that each works
+// through one contiguous run: neighbours are mostly slots the same thread gathered and
+// summed, whose fields are already in its own cache. Which thread handles a particle changes
+// nothing in its results.
 struct ForcePass {
     static constexpr std::uint32_t kChunk = 64;
 
@@ -477,16 +488,36 @@ struct ForcePass {
     std::uint32_t count = 0;
     float reciprocalCellSize = 0.0f;  // pass 2's own reciprocal of the cell size
     std::uint32_t deferredCount[2] = {0, 0};
-    bool uniformMass = false;  // every particle has the same mass (bit for bit)
-    std::atomic<std::uint32_t> nextSlot[2] = {0, 0};  // first slot not yet taken, per pass
+    bool uniformMass = false;                // every particle has the same mass (bit for bit)
+    bool uniformMassPart[2] = {true, true};  // the same, within each thread's share of the gather
+    // Per pass, the slots not yet taken, [front, back), as front | back << 32 so that both ends
+    // change together.
+    std::atomic<std::uint64_t> untaken[2] = {0, 0};
 
-    // The next chunk [begin, end) of pass `which`; false when every slot is taken.
-    bool takeChunk(unsigned which, std::uint32_t& begin, std::uint32_t& end) {
-        begin = nextSlot[which].fetch_add(kChunk, std::memory_order_relaxed);
-        if (begin >= count)
-            return false;
-        end = std::min(begin + kChunk, count);
-        return true;
+    void beginPasses(std::uint32_t slots) {
+        count = slots;
+        for (std::atomic<std::uint64_t>& range : untaken)
+            range.store(std::uint64_t{slots} << 32, std::memory_order_relaxed);
+    }
+
+    // The next chunk [begin, end) of pass `which` for thread `part`; false when every slot is
+    // taken.
+    [[gnu::noinline]] bool takeChunk(unsigned which, unsigned part, std::uint32_t& begin,
+                                     std::uint32_t& end) {
+        std::uint64_t range = untaken[which].load(std::memory_order_relaxed);
+        for (;;) {
+            const std::uint32_t front = static_cast<std::uint32_t>(range);
+            const std::uint32_t back = static_cast<std::uint32_t>(range >> 32);
+            if (front >= back)
+                return false;
+            const std::uint32_t size = std::min(kChunk, back - front);
+            begin = part == 0 ? front : back - size;
+            end = begin + size;
+            const std::uint64_t rest = part == 0 ? (std::uint64_t{back} << 32) | end
+                                                 : (std::uint64_t{begin} << 32) | front;
+            if (untaken[which].compare_exchange_weak(range, rest, std::memory_order_relaxed))
+                return true;
+        }
     }
 };
 
@@ -509,7 +540,7 @@ void densityPass(void* context, unsigned part) {
 #endif
     CellCoord current{-1, -1, -1};
     std::uint32_t begin, end;
-    while (pass.takeChunk(0, begin, end)) {
+    while (pass.takeChunk(0, part, begin, end)) {
         for (std::uint32_t slot = begin; slot < end; ++slot) {
             const CellCoord cell = hash.cellOf(slotPosition(work, slot), hash.invCellSize);
             if (!sameCell(cell, current)) {
@@ -582,7 +613,7 @@ void forcePass(void* context, unsigned part) {
     std::uint32_t* deferred = work.deferred + part * pass.count;
     std::uint32_t deferredCount = 0;
     std::uint32_t begin, end;
-    while (pass.takeChunk(1, begin, end)) {
+    while (pass.takeChunk(1, part, begin, end)) {
         for (std::uint32_t slot = begin; slot < end; ++slot) {
             const std::uint32_t i = order.slotParticle[slot];
             std::uint32_t length;
@@ -608,24 +639,29 @@ void forcePass(void* context, unsigned part) {
     pass.deferredCount[part] = deferredCount;
 }
 
-}  // namespace
+// The half of [0, count) that thread `part` takes in the passes whose items all cost the same.
+void evenShare(std::uint32_t count, unsigned part, std::uint32_t& begin, std::uint32_t& end) {
+    const std::uint32_t middle = count / 2;
+    begin = part == 0 ? 0 : middle;
+    end = part == 0 ? middle : count;
+}
 
-void Fluid::computeForces() {
-    if (particleCount == 0)
-        return;
-    const CellOrder& order = hash.order;
-    // The passes walk the hash left by the last build; one made for another count is renewed.
-    if (order.slotCount != particleCount)
-        hash.build(particleCount, particles);
-
-    const std::uint32_t n = particleCount;
-    ForceWorkspace& work = forceWorkspace;
+// Copies the fields the passes read from the records into slot order, one thread's half of the
+// slots, noting whether every mass in it equals the first particle's.
+void gatherShare(void* context, unsigned part) {
+    ForcePass& pass = *static_cast<ForcePass*>(context);
+    const Fluid& fluid = *pass.fluid;
+    const CellOrder& order = fluid.hash.order;
+    const Particle* particles = fluid.particles;
+    ForceWorkspace& work = pass.fluid->forceWorkspace;
     // The records are read in cell order, so fetch a few ahead, the whole 128 bytes of each.
     constexpr std::uint32_t kPrefetchDistance = 8;
     const std::uint32_t firstMass = floatBits(particles[0].mass);
     bool uniformMass = true;
-    for (std::uint32_t slot = 0; slot < n; ++slot) {
-        if (slot + kPrefetchDistance < n)
+    std::uint32_t begin, end;
+    evenShare(pass.count, part, begin, end);
+    for (std::uint32_t slot = begin; slot < end; ++slot) {
+        if (slot + kPrefetchDistance < end)
             prefetchRecord(&particles[order.slotParticle[slot + kPrefetchDistance]]);
         const Particle& p = particles[order.slotParticle[slot]];
         work.x[slot] = p.position.x;
@@ -641,22 +677,58 @@ void Fluid::computeForces() {
         _mm_store_ps(work.velocityRecord + 4 * slot, _mm_load_ps(&p.velocity.x));
 #endif
     }
+    pass.uniformMassPart[part] = uniformMass;
+}
+
+// Writes the results to the records in storage order, one thread's half of the particles.
+void writeBackShare(void* context, unsigned part) {
+    ForcePass& pass = *static_cast<ForcePass*>(context);
+    Fluid& fluid = *pass.fluid;
+    const CellOrder& order = fluid.hash.order;
+    const ForceWorkspace& work = fluid.forceWorkspace;
+    std::uint32_t begin, end;
+    evenShare(pass.count, part, begin, end);
+    for (std::uint32_t i = begin; i < end; ++i) {
+        const std::uint32_t slot = order.particleSlot[i];
+        Particle& p = fluid.particles[i];
+        p.density = work.density[slot];
+        p.invDensitySq = work.invDensitySq[slot];
+        p.pressure = work.pressure[slot];
+        p.force.x = work.forceX[slot];
+        p.force.y = work.forceY[slot];
+        p.force.z = work.forceZ[slot];
+    }
+}
+
+}  // namespace
+
+void Fluid::computeForces() {
+    if (particleCount == 0)
+        return;
+    const CellOrder& order = hash.order;
+    // The passes walk the hash left by the last build; one made for another count is renewed.
+    if (order.slotCount != particleCount)
+        hash.build(particleCount, particles);
+
+    const std::uint32_t n = particleCount;
+    ForceWorkspace& work = forceWorkspace;
 
     const float h = supportRadius;
     ForcePass pass;
     pass.fluid = this;
     pass.kernel =
         Kernel{h, h * h, kPoly6Numerator / (powRounded(h, 9.0) * kSixtyFourPi), 0.0f, 0.0f};
-    pass.count = n;
-    pass.uniformMass = uniformMass;
+    pass.beginPasses(n);
     pass.reciprocalCellSize = vecReciprocal(hash.cellSize);
     const float c = 1.0f / (powRounded(h, 6.0) * kPi);
     pass.kernel.pressure = c * kSpikyGradientFactor;
     pass.kernel.viscosity = c * kViscosityLaplacianFactor;
 
-    // Pass 2 reads the pass-1 results of neighbours from either thread, so it starts only after
-    // both threads' shares of pass 1 are done. Each particle's sums depend on nothing but its own
+    // Each stage reads what the one before wrote for any slot, so it starts only once both
+    // threads' shares of that one are done. Each particle's sums depend on nothing but its own
     // walk.
+    forceWorker.runSplit(gatherShare, &pass);
+    pass.uniformMass = pass.uniformMassPart[0] && pass.uniformMassPart[1];
     forceWorker.runSplit(densityPass, &pass);
     forceWorker.runSplit(forcePass, &pass);
 
@@ -679,15 +751,6 @@ void Fluid::computeForces() {
         storeForce(work, slot, sums, params.viscosity);
     }
 
-    // The results go to the records in storage order, one record after the next.
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t slot = order.particleSlot[i];
-        Particle& p = particles[i];
-        p.density = work.density[slot];
-        p.invDensitySq = work.invDensitySq[slot];
-        p.pressure = work.pressure[slot];
-        p.force.x = work.forceX[slot];
-        p.force.y = work.forceY[slot];
-        p.force.z = work.forceZ[slot];
-    }
+    // The results go to the records in storage order.
+    forceWorker.runSplit(writeBackShare, &pass);
 }

@@ -75,7 +75,10 @@ void IntegratorLeapFrog::integrate(Particle& p) {
 
     if (obstacle.active) {
         const Vec4 center = obstacleCenter();
-        obstacle.center = center;
+        // Written only when it changes, so that particles advanced on two threads at once only
+        // read it.
+        if (std::memcmp(&obstacle.center, &center, sizeof center) != 0)
+            obstacle.center = center;
         const Vec4 e = p.position - center;
         const float eSq = lengthSq(e);
         const float radius = obstacle.radius;

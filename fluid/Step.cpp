@@ -43,6 +43,16 @@ struct RestartKey {
 };
 constexpr RestartKey kRestartKeys[] = {
     {vk::k1, 11}, {vk::k2, 14}, {vk::k3, 16}, {vk::k4, 19}, {vk::k5, 21}};
+// Advances one thread's half of the particles after the first; each particle's advance reads
+// and writes only its own record.
+void integrateShare(void* context, unsigned part) {
+    Fluid& fluid = *static_cast<Fluid*>(context);
+    const std::uint32_t middle = 1 + (fluid.particleCount - 1) / 2;
+    const std::uint32_t begin = part == 0 ? 1 : middle;
+    const std::uint32_t end = part == 0 ? middle : fluid.particleCount;
+    for (std::uint32_t i = begin; i < end; ++i)
+        fluid.integrator->integrate(fluid.particles[i]);
+}
 }  // namespace
 
 void Fluid::step() {
@@ -73,8 +83,12 @@ void Fluid::step() {
     }
 
     computeForces();
-    for (std::uint32_t i = 0; i < particleCount; ++i)
-        integrator->integrate(particles[i]);
+    // The first particle goes alone: it brings the integrator's per-step state (the obstacle's
+    // centre for this frame) up to date, so that the two shares after it only read that state.
+    if (particleCount > 0) {
+        integrator->integrate(particles[0]);
+        forceWorker.runSplit(integrateShare, this);
+    }
 
     // Restart keys act while held; with several digits down the highest one wins.
     bool restart = isKeyDown(vk::kZ);
