@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "fluid/Fluid.h"
+#include "fluid/TwoEndedRange.h"
 #include "math/CRandom.h"
 #include "math/Precision.h"
 
@@ -473,15 +474,15 @@ void storeForce(ForceWorkspace& work, std::uint32_t slot, const ForceSums& f, fl
     work.forceZ[slot] = (negRho * f.pz + viscosity * f.vz) + rho * 0.0f;
 }
 
-// One call's shared state. The two threads share each pass by its cost: each takes the next
-// chunk of slots whenever it has finished one, so a thread with dearer particles (fuller
-// neighbourhoods, longer lists) or less processor time simply takes fewer chunks. The first
-// thread takes chunks from the front of the slots, the second from the back, so that each works
-// through one contiguous run: neighbours are mostly slots the same thread gathered and
-// summed, whose fields are already in its own cache. Which thread handles a particle changes
-// nothing in its results.
+// One call's shared state. The two threads share every stage by its cost: each takes the next
+// chunk whenever it has finished one, the first thread from the front, the second from the back
+// (TwoEndedRange.h), so a thread with dearer particles (fuller neighbourhoods, longer lists), less
+// processor time or a late start simply takes fewer chunks, and each works through one contiguous
+// run of slots: the neighbours it reads are mostly slots it gathered and summed itself, already
+// in its own cache. Which thread handles a particle changes nothing in its results.
 struct ForcePass {
     static constexpr std::uint32_t kChunk = 64;
+    enum Stage : unsigned { kGather, kDensity, kForce, kWriteBack, kStages };
 
     Fluid* fluid = nullptr;
     Kernel kernel{};
@@ -489,35 +490,20 @@ struct ForcePass {
     float reciprocalCellSize = 0.0f;  // pass 2's own reciprocal of the cell size
     std::uint32_t deferredCount[2] = {0, 0};
     bool uniformMass = false;                // every particle has the same mass (bit for bit)
-    bool uniformMassPart[2] = {true, true};  // the same, within each thread's share of the gather
-    // Per pass, the slots not yet taken, [front, back), as front | back << 32 so that both ends
-    // change together.
-    std::atomic<std::uint64_t> untaken[2] = {0, 0};
+    bool uniformMassPart[2] = {true, true};  // the same, within each thread's part of the gather
+    TwoEndedRange untaken[kStages];          // slots (particles for the write-back) not yet taken
 
-    void beginPasses(std::uint32_t slots) {
-        count = slots;
-        for (std::atomic<std::uint64_t>& range : untaken)
-            range.store(std::uint64_t{slots} << 32, std::memory_order_relaxed);
+    void beginPasses(std::uint32_t items) {
+        count = items;
+        for (TwoEndedRange& range : untaken)
+            range.reset(0, items);
     }
 
-    // The next chunk [begin, end) of pass `which` for thread `part`; false when every slot is
-    // taken.
-    [[gnu::noinline]] bool takeChunk(unsigned which, unsigned part, std::uint32_t& begin,
+    // The next chunk [begin, end) of a stage for thread `part`; false when every item is taken.
+    // Kept out of line: inlined into the passes it made the scalar build's density pass slower.
+    [[gnu::noinline]] bool takeChunk(Stage stage, unsigned part, std::uint32_t& begin,
                                      std::uint32_t& end) {
-        std::uint64_t range = untaken[which].load(std::memory_order_relaxed);
-        for (;;) {
-            const std::uint32_t front = static_cast<std::uint32_t>(range);
-            const std::uint32_t back = static_cast<std::uint32_t>(range >> 32);
-            if (front >= back)
-                return false;
-            const std::uint32_t size = std::min(kChunk, back - front);
-            begin = part == 0 ? front : back - size;
-            end = begin + size;
-            const std::uint64_t rest = part == 0 ? (std::uint64_t{back} << 32) | end
-                                                 : (std::uint64_t{begin} << 32) | front;
-            if (untaken[which].compare_exchange_weak(range, rest, std::memory_order_relaxed))
-                return true;
-        }
+        return untaken[stage].take(part, kChunk, begin, end);
     }
 };
 
@@ -540,7 +526,7 @@ void densityPass(void* context, unsigned part) {
 #endif
     CellCoord current{-1, -1, -1};
     std::uint32_t begin, end;
-    while (pass.takeChunk(0, part, begin, end)) {
+    while (pass.takeChunk(ForcePass::kDensity, part, begin, end)) {
         for (std::uint32_t slot = begin; slot < end; ++slot) {
             const CellCoord cell = hash.cellOf(slotPosition(work, slot), hash.invCellSize);
             if (!sameCell(cell, current)) {
@@ -613,7 +599,7 @@ void forcePass(void* context, unsigned part) {
     std::uint32_t* deferred = work.deferred + part * pass.count;
     std::uint32_t deferredCount = 0;
     std::uint32_t begin, end;
-    while (pass.takeChunk(1, part, begin, end)) {
+    while (pass.takeChunk(ForcePass::kForce, part, begin, end)) {
         for (std::uint32_t slot = begin; slot < end; ++slot) {
             const std::uint32_t i = order.slotParticle[slot];
             std::uint32_t length;
@@ -639,14 +625,7 @@ void forcePass(void* context, unsigned part) {
     pass.deferredCount[part] = deferredCount;
 }
 
-// The half of [0, count) that thread `part` takes in the passes whose items all cost the same.
-void evenShare(std::uint32_t count, unsigned part, std::uint32_t& begin, std::uint32_t& end) {
-    const std::uint32_t middle = count / 2;
-    begin = part == 0 ? 0 : middle;
-    end = part == 0 ? middle : count;
-}
-
-// Copies the fields the passes read from the records into slot order, one thread's half of the
+// Copies the fields the passes read from the records into slot order, one thread's part of the
 // slots, noting whether every mass in it equals the first particle's.
 void gatherShare(void* context, unsigned part) {
     ForcePass& pass = *static_cast<ForcePass*>(context);
@@ -659,44 +638,46 @@ void gatherShare(void* context, unsigned part) {
     const std::uint32_t firstMass = floatBits(particles[0].mass);
     bool uniformMass = true;
     std::uint32_t begin, end;
-    evenShare(pass.count, part, begin, end);
-    for (std::uint32_t slot = begin; slot < end; ++slot) {
-        if (slot + kPrefetchDistance < end)
-            prefetchRecord(&particles[order.slotParticle[slot + kPrefetchDistance]]);
-        const Particle& p = particles[order.slotParticle[slot]];
-        work.x[slot] = p.position.x;
-        work.y[slot] = p.position.y;
-        work.z[slot] = p.position.z;
-        work.vx[slot] = p.velocity.x;
-        work.vy[slot] = p.velocity.y;
-        work.vz[slot] = p.velocity.z;
-        work.mass[slot] = p.mass;
-        uniformMass &= floatBits(p.mass) == firstMass;
+    while (pass.takeChunk(ForcePass::kGather, part, begin, end)) {
+        for (std::uint32_t slot = begin; slot < end; ++slot) {
+            if (slot + kPrefetchDistance < end)
+                prefetchRecord(&particles[order.slotParticle[slot + kPrefetchDistance]]);
+            const Particle& p = particles[order.slotParticle[slot]];
+            work.x[slot] = p.position.x;
+            work.y[slot] = p.position.y;
+            work.z[slot] = p.position.z;
+            work.vx[slot] = p.velocity.x;
+            work.vy[slot] = p.velocity.y;
+            work.vz[slot] = p.velocity.z;
+            work.mass[slot] = p.mass;
+            uniformMass &= floatBits(p.mass) == firstMass;
 #if FLUID_SIMD
-        _mm_store_ps(work.positionRecord + 4 * slot, _mm_load_ps(&p.position.x));
-        _mm_store_ps(work.velocityRecord + 4 * slot, _mm_load_ps(&p.velocity.x));
+            _mm_store_ps(work.positionRecord + 4 * slot, _mm_load_ps(&p.position.x));
+            _mm_store_ps(work.velocityRecord + 4 * slot, _mm_load_ps(&p.velocity.x));
 #endif
+        }
     }
     pass.uniformMassPart[part] = uniformMass;
 }
 
-// Writes the results to the records in storage order, one thread's half of the particles.
+// Writes the results to the records in storage order, one thread's part of the particles.
 void writeBackShare(void* context, unsigned part) {
     ForcePass& pass = *static_cast<ForcePass*>(context);
     Fluid& fluid = *pass.fluid;
     const CellOrder& order = fluid.hash.order;
     const ForceWorkspace& work = fluid.forceWorkspace;
     std::uint32_t begin, end;
-    evenShare(pass.count, part, begin, end);
-    for (std::uint32_t i = begin; i < end; ++i) {
-        const std::uint32_t slot = order.particleSlot[i];
-        Particle& p = fluid.particles[i];
-        p.density = work.density[slot];
-        p.invDensitySq = work.invDensitySq[slot];
-        p.pressure = work.pressure[slot];
-        p.force.x = work.forceX[slot];
-        p.force.y = work.forceY[slot];
-        p.force.z = work.forceZ[slot];
+    while (pass.takeChunk(ForcePass::kWriteBack, part, begin, end)) {
+        for (std::uint32_t i = begin; i < end; ++i) {
+            const std::uint32_t slot = order.particleSlot[i];
+            Particle& p = fluid.particles[i];
+            p.density = work.density[slot];
+            p.invDensitySq = work.invDensitySq[slot];
+            p.pressure = work.pressure[slot];
+            p.force.x = work.forceX[slot];
+            p.force.y = work.forceY[slot];
+            p.force.z = work.forceZ[slot];
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "fluid/KeyState.h"
 #include "fluid/Obstacle.h"
 #include "fluid/StepControls.h"
+#include "fluid/TwoEndedRange.h"
 #include "math/Precision.h"
 
 namespace {
@@ -43,15 +44,21 @@ struct RestartKey {
 };
 constexpr RestartKey kRestartKeys[] = {
     {vk::k1, 11}, {vk::k2, 14}, {vk::k3, 16}, {vk::k4, 19}, {vk::k5, 21}};
-// Advances one thread's half of the particles after the first; each particle's advance reads
-// and writes only its own record.
+// The particles after the first, shared by the two threads in chunks; each particle's advance
+// reads and writes only its own record.
+struct IntegrateJob {
+    Fluid* fluid;
+    TwoEndedRange untaken;
+};
+
 void integrateShare(void* context, unsigned part) {
-    Fluid& fluid = *static_cast<Fluid*>(context);
-    const std::uint32_t middle = 1 + (fluid.particleCount - 1) / 2;
-    const std::uint32_t begin = part == 0 ? 1 : middle;
-    const std::uint32_t end = part == 0 ? middle : fluid.particleCount;
-    for (std::uint32_t i = begin; i < end; ++i)
-        fluid.integrator->integrate(fluid.particles[i]);
+    constexpr std::uint32_t kChunk = 64;
+    IntegrateJob& job = *static_cast<IntegrateJob*>(context);
+    std::uint32_t begin, end;
+    while (job.untaken.take(part, kChunk, begin, end)) {
+        for (std::uint32_t i = begin; i < end; ++i)
+            job.fluid->integrator->integrate(job.fluid->particles[i]);
+    }
 }
 }  // namespace
 
@@ -87,7 +94,9 @@ void Fluid::step() {
     // centre for this frame) up to date, so that the two shares after it only read that state.
     if (particleCount > 0) {
         integrator->integrate(particles[0]);
-        forceWorker.runSplit(integrateShare, this);
+        IntegrateJob job{this, {}};
+        job.untaken.reset(1, particleCount);
+        forceWorker.runSplit(integrateShare, &job);
     }
 
     // Restart keys act while held; with several digits down the highest one wins.
