@@ -481,7 +481,9 @@ void storeForce(ForceWorkspace& work, std::uint32_t slot, const ForceSums& f, fl
 // run of slots: the neighbours it reads are mostly slots it gathered and summed itself, already
 // in its own cache. Which thread handles a particle changes nothing in its results.
 struct ForcePass {
-    static constexpr std::uint32_t kChunk = 64;
+    // Items per chunk by stage: a neighbour walk costs about a tenth of a microsecond per
+    // slot, a copy a few nanoseconds, and every take moves the shared counter between the cores.
+    static constexpr std::uint32_t kChunk[] = {256, 64, 64, 256};
     enum Stage : unsigned { kGather, kDensity, kForce, kWriteBack, kStages };
 
     Fluid* fluid = nullptr;
@@ -503,7 +505,7 @@ struct ForcePass {
     // Kept out of line: inlined into the passes it made the scalar build's density pass slower.
     [[gnu::noinline]] bool takeChunk(Stage stage, unsigned part, std::uint32_t& begin,
                                      std::uint32_t& end) {
-        return untaken[stage].take(part, kChunk, begin, end);
+        return untaken[stage].take(part, kChunk[stage], begin, end);
     }
 };
 

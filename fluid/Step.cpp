@@ -52,7 +52,7 @@ struct IntegrateJob {
 };
 
 void integrateShare(void* context, unsigned part) {
-    constexpr std::uint32_t kChunk = 64;
+    constexpr std::uint32_t kChunk = 256;
     IntegrateJob& job = *static_cast<IntegrateJob*>(context);
     std::uint32_t begin, end;
     while (job.untaken.take(part, kChunk, begin, end)) {
