@@ -1,14 +1,8 @@
 #include "fluid/ForceWorker.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
-#include <thread>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 // Built without the second thread (FLUID_FORCE_THREAD=0, as for WebAssembly, which has no
 // threads here), start never creates one and every job runs whole on the caller.
@@ -35,33 +29,6 @@ void waitWhileEqual(std::atomic<std::uint32_t>& counter, std::uint32_t old) {
 #else
     counter.wait(old, std::memory_order_acquire);
 #endif
-}
-
-// A step hands the worker several jobs in quick succession, and the caller waits for each
-// share's end. Waking a sleeping thread takes tens of microseconds, as long as a whole share at
-// small sizes, so both sides first watch the counter for a while before they sleep. The watch
-// is bounded, so a thread that waits between frames still sleeps.
-constexpr auto kWatchTime = std::chrono::microseconds(100);
-
-void relax() {
-#if defined(__SSE2__) || defined(_M_X64)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// Returns once the counter no longer holds old, watching it first and then sleeping.
-void awaitChange(std::atomic<std::uint32_t>& counter, std::uint32_t old) {
-    const auto giveUp = std::chrono::steady_clock::now() + kWatchTime;
-    for (unsigned round = 0; counter.load(std::memory_order_acquire) == old; ++round) {
-        relax();
-        if (round % 16 == 15 && std::chrono::steady_clock::now() >= giveUp) {
-            while (counter.load(std::memory_order_acquire) == old)
-                waitWhileEqual(counter, old);
-            return;
-        }
-    }
 }
 
 void wakeWaiter(std::atomic<std::uint32_t>& counter) {
@@ -113,13 +80,13 @@ void ForceWorker::runSplit(Job job, void* context) {
     job(context, 0);
     for (std::uint32_t done = finished_.load(std::memory_order_acquire); done != ticket;
          done = finished_.load(std::memory_order_acquire)) {
-        awaitChange(finished_, done);
+        waitWhileEqual(finished_, done);
     }
 }
 
 void ForceWorker::loop(std::uint32_t seen) {
     for (;;) {
-        awaitChange(posted_, seen);
+        waitWhileEqual(posted_, seen);
         seen = posted_.load(std::memory_order_acquire);
         if (stopping_)
             return;

@@ -1,7 +1,6 @@
 // The second thread of the force passes: every job runs each of its two parts exactly once, also
 // when the thread has been stopped and started again, as a second init of the fluid does, and
-// whether the jobs come back to back (the worker still watching for the next) or after a pause
-// long enough for either side to have gone to sleep.
+// whether the jobs come back to back or after pauses, with either side waiting for the other.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -57,7 +56,7 @@ TEST(ForceWorker, EachPartRunsOnceAcrossRestarts) {
     }
 }
 
-TEST(ForceWorker, EachPartRunsOnceWhetherTheThreadsWatchOrSleep) {
+TEST(ForceWorker, EachPartRunsOnceWhateverTheTiming) {
     struct Case {
         const char* name;
         ForceWorker::Job job;
