@@ -31,6 +31,11 @@ void waitWhileEqual(std::atomic<std::uint32_t>& counter, std::uint32_t old) {
 #endif
 }
 
+// The counters are changed with sequentially consistent stores before a waiter is woken: the C++
+// runtime's notify skips the wake-up when its own count of waiters reads zero, and with a mere
+// release store that read could be done before the new value was visible, while the waiter,
+// still seeing the old value, went to sleep; both threads then waited for good (seen once in
+// several hundred thousand steps).
 void wakeWaiter(std::atomic<std::uint32_t>& counter) {
 #ifdef _WIN32
     WakeByAddressSingle(&counter);
@@ -62,7 +67,7 @@ void ForceWorker::stop() {
     if (!running())
         return;
     stopping_ = true;
-    posted_.fetch_add(1, std::memory_order_release);
+    posted_.fetch_add(1, std::memory_order_seq_cst);
     wakeWaiter(posted_);
     thread_.join();
 }
@@ -75,7 +80,7 @@ void ForceWorker::runSplit(Job job, void* context) {
     }
     job_ = job;
     context_ = context;
-    const std::uint32_t ticket = posted_.fetch_add(1, std::memory_order_release) + 1;
+    const std::uint32_t ticket = posted_.fetch_add(1, std::memory_order_seq_cst) + 1;
     wakeWaiter(posted_);
     job(context, 0);
     for (std::uint32_t done = finished_.load(std::memory_order_acquire); done != ticket;
@@ -91,7 +96,7 @@ void ForceWorker::loop(std::uint32_t seen) {
         if (stopping_)
             return;
         job_(context_, 1);
-        finished_.store(seen, std::memory_order_release);
+        finished_.store(seen, std::memory_order_seq_cst);
         wakeWaiter(finished_);
     }
 }

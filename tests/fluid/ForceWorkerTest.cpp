@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "fluid/ForceWorker.h"
@@ -84,4 +86,36 @@ TEST(ForceWorker, EachPartRunsOnceWhateverTheTiming) {
         }
     }
     worker.stop();
+}
+
+// A lost wake-up leaves both threads asleep for good; in the step it showed about once in tens of
+// thousands of jobs. A watchdog ends the test with a message instead of letting it hang.
+TEST(ForceWorker, ManyJobsBackToBackNeverStall) {
+    constexpr int kJobs = 200000;
+    ForceWorker worker;
+    worker.start();
+    if (!worker.running())
+        GTEST_SKIP() << "no second thread in this build or environment";
+    Tally tally;
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        int last = -1, stillPolls = 0;
+        while (!done.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const int now = tally.parts[0].load();
+            stillPolls = now == last ? stillPolls + 1 : 0;
+            last = now;
+            if (stillPolls == 100 && !done.load()) {
+                std::fprintf(stderr, "force worker stalled after %d jobs\n", now);
+                std::abort();
+            }
+        }
+    });
+    for (int job = 0; job < kJobs; ++job)
+        worker.runSplit(countPart, &tally);
+    done = true;
+    watchdog.join();
+    worker.stop();
+    EXPECT_EQ(tally.parts[0].load(), kJobs);
+    EXPECT_EQ(tally.parts[1].load(), kJobs);
 }
