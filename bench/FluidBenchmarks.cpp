@@ -6,7 +6,7 @@
 #include "fluid/FrameCount.h"
 #include "fluid/Integrator.h"
 #include "math/CRandom.h"
-#include "tools/harness/Simulation.h"
+#include "tools/lib/harness/Simulation.h"
 
 #include <algorithm>
 #include <map>

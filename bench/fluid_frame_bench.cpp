@@ -25,7 +25,7 @@
 
 #include "fluid/Fluid.h"
 #include "fluid/KeyState.h"
-#include "tools/harness/ScriptedKeys.h"
+#include "tools/lib/harness/ScriptedKeys.h"
 #include "tools/recorder/HeadlessProgram.h"
 
 using Clock = std::chrono::steady_clock;

@@ -20,9 +20,9 @@
 #include "fluid/Fluid.h"
 #include "fluid/KeyState.h"
 #include "math/AlignedAlloc.h"
-#include "tools/CountingNew.h"
-#include "tools/harness/ScriptedKeys.h"
-#include "tools/harness/Simulation.h"
+#include "tools/lib/counting_new/CountingNew.h"
+#include "tools/lib/harness/ScriptedKeys.h"
+#include "tools/lib/harness/Simulation.h"
 
 namespace {
 using harness::ScriptedKeys;

@@ -16,9 +16,9 @@
 #include <sstream>
 #include <string>
 
-#include "tools/harness/KeyScript.h"
-#include "tools/harness/Simulation.h"
-#include "tools/harness/TraceRecord.h"
+#include "tools/lib/harness/KeyScript.h"
+#include "tools/lib/harness/Simulation.h"
+#include "tools/lib/harness/TraceRecord.h"
 
 namespace {
 int usageError(const std::string& message) {

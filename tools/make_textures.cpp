@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/TextureArt.h"
+#include "tools/lib/textures/TextureArt.h"
 
 namespace {
 bool write(const std::string& path, const std::vector<std::uint8_t>& bytes) {

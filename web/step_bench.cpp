@@ -14,7 +14,7 @@
 #include <emscripten/emscripten.h>
 
 #include "fluid/Fluid.h"
-#include "tools/harness/Simulation.h"
+#include "tools/lib/harness/Simulation.h"
 
 namespace {
 constexpr int kSettleSteps = 300;

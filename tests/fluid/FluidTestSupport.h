@@ -9,8 +9,8 @@
 #include "fluid/FrameCount.h"
 #include "fluid/KeyState.h"
 #include "math/Vec4.h"
-#include "tools/harness/ScriptedKeys.h"
-#include "tools/harness/Simulation.h"
+#include "tools/lib/harness/ScriptedKeys.h"
+#include "tools/lib/harness/Simulation.h"
 
 namespace testing_support {
 

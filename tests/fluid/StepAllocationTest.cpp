@@ -3,7 +3,7 @@
 
 #include "FluidTestSupport.h"
 #include "math/AlignedAlloc.h"
-#include "tools/CountingNew.h"
+#include "tools/lib/counting_new/CountingNew.h"
 
 using testing_support::runFrames;
 using testing_support::ScriptedKeys;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "tools/harness/KeyScript.h"
-#include "tools/harness/ScriptedKeys.h"
+#include "tools/lib/harness/KeyScript.h"
+#include "tools/lib/harness/ScriptedKeys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using fuzz::require;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/TextureArt.h"
+#include "tools/lib/textures/TextureArt.h"
 
 namespace {
 

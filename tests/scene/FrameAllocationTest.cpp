@@ -8,7 +8,7 @@
 #include "math/AlignedAlloc.h"
 #include "scene/Game.h"
 #include "scene/Viewer.h"
-#include "tools/CountingNew.h"
+#include "tools/lib/counting_new/CountingNew.h"
 
 namespace {
 

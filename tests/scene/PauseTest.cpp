@@ -9,7 +9,7 @@
 #include "fluid/Obstacle.h"
 #include "fluid/StepControls.h"
 #include "scene/Pause.h"
-#include "tools/harness/Simulation.h"
+#include "tools/lib/harness/Simulation.h"
 
 namespace {
 struct PauseFrame {

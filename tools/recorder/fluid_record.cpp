@@ -15,8 +15,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/harness/KeyScript.h"
-#include "tools/harness/ScriptedKeys.h"
+#include "tools/lib/harness/KeyScript.h"
+#include "tools/lib/harness/ScriptedKeys.h"
 #include "tools/recorder/FrameSink.h"
 #include "tools/recorder/HeadlessProgram.h"
 #include "tools/recorder/ProgressBar.h"

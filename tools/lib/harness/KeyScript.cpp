@@ -1,10 +1,10 @@
-#include "tools/harness/KeyScript.h"
+#include "tools/lib/harness/KeyScript.h"
 
 #include <charconv>
 #include <sstream>
 
 #include "fluid/KeyState.h"
-#include "tools/harness/ScriptedKeys.h"
+#include "tools/lib/harness/ScriptedKeys.h"
 
 namespace harness {
 

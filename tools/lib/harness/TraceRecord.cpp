@@ -1,4 +1,4 @@
-#include "tools/harness/TraceRecord.h"
+#include "tools/lib/harness/TraceRecord.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "fluid/Fluid.h"
 #include "fluid/FrameCount.h"
 #include "scene/Pause.h"
-#include "tools/harness/ScriptedKeys.h"
+#include "tools/lib/harness/ScriptedKeys.h"
 
 namespace harness {
 

@@ -1,4 +1,4 @@
-#include "tools/CountingNew.h"
+#include "tools/lib/counting_new/CountingNew.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Sprite textures from formulas. Only IEEE basic operations and sqrt (both exactly rounded)
 // enter, so every build writes the same bytes.
-#include "tools/TextureArt.h"
+#include "tools/lib/textures/TextureArt.h"
 
 #include <algorithm>
 #include <cmath>
