@@ -4,46 +4,13 @@
 #include <cstring>
 #include <system_error>
 
+#include "fluid/CounterWait.h"
+
 // Built without the second thread (FLUID_FORCE_THREAD=0, as for WebAssembly, which has no
 // threads here), start never creates one and every job runs whole on the caller.
 #ifndef FLUID_FORCE_THREAD
 #define FLUID_FORCE_THREAD 1
 #endif
-
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
-
-namespace {
-// Sleeps while the counter still holds old, and wakes its one waiter. std::atomic's own wait
-// is the futex on Linux; the C++ runtime of gcc 12 for Windows has none and builds the wait from
-// a mutex and a condition variable, which was seen to miss a wake-up (both threads then wait
-// for good). Windows has its own address wait with the futex's guarantee.
-void waitWhileEqual(std::atomic<std::uint32_t>& counter, std::uint32_t old) {
-#ifdef _WIN32
-    while (counter.load(std::memory_order_acquire) == old)
-        WaitOnAddress(&counter, &old, sizeof old, INFINITE);
-#else
-    counter.wait(old, std::memory_order_acquire);
-#endif
-}
-
-// The counters are changed with sequentially consistent stores before a waiter is woken: the C++
-// runtime's notify skips the wake-up when its own count of waiters reads zero, and with a mere
-// release store that read could be done before the new value was visible, while the waiter,
-// still seeing the old value, went to sleep; both threads then waited for good (seen once in
-// several hundred thousand steps).
-void wakeWaiter(std::atomic<std::uint32_t>& counter) {
-#ifdef _WIN32
-    WakeByAddressSingle(&counter);
-#else
-    counter.notify_one();
-#endif
-}
-}  // namespace
 
 void ForceWorker::start() {
     if (!FLUID_FORCE_THREAD || running())
