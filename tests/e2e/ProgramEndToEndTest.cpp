@@ -20,6 +20,9 @@
 #include <stb_image.h>
 
 #include "E2eSupport.h"
+#include "tools/lib/process/Files.h"
+#include "tools/lib/process/Poll.h"
+#include "tools/lib/process/VirtualDisplay.h"
 
 using namespace std::chrono_literals;
 
@@ -119,9 +122,9 @@ std::string findProgramWindow(const std::string& display, bool visibleOnly) {
 // Closes every top-level window that is not the program's own (its message boxes) until the
 // program has ended, as a user pressing the boxes' close buttons would. With boxes given, each
 // box is closed only once it is on screen, and its geometry is added there first.
-void dismissMessageBoxes(const std::string& display, e2e::ChildProcess& program,
+void dismissMessageBoxes(const std::string& display, process::ChildProcess& program,
                          std::vector<WindowGeometry>* boxes = nullptr) {
-    e2e::waitUntil(20s, [&] {
+    process::waitUntil(20s, [&] {
         if (!program.running())
             return true;
         std::istringstream lines(e2e::runCommand(display, "xwininfo -root -children").output);
@@ -167,19 +170,20 @@ protected:
 };
 
 TEST_P(ProgramEndToEnd, RunsInACentredWindowDrawsTheSceneReactsToKeysAndClosesWithExitCodeZero) {
-    e2e::VirtualDisplay display(kScreenWidth, kScreenHeight);
+    process::VirtualDisplay display(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(display.running()) << "Xvfb could not be started";
     const std::string& d = display.name();
     // Started from the folder that holds the assets, as the README says.
-    e2e::ChildProcess program(GetParam().path, programDirectory_.string(), d, stderrPath());
+    process::ChildProcess program(
+        e2e::programSetup(GetParam().path, programDirectory_.string(), d, stderrPath()));
 
     std::string window;
-    ASSERT_TRUE(e2e::waitUntil(30s, [&] {
+    ASSERT_TRUE(process::waitUntil(30s, [&] {
         window = findProgramWindow(d, true);
         return !window.empty() || !program.running();
     }));
     ASSERT_FALSE(window.empty()) << "no visible window of class sampleClass; stderr:\n"
-                                 << e2e::readFile(stderrPath());
+                                 << process::readFile(stderrPath());
     ASSERT_EQ(window.find('\n'), std::string::npos) << "more than one window: " << window;
 
     const WindowGeometry g = geometryOf(d, window);
@@ -277,19 +281,20 @@ std::string localScreenshotName(std::time_t when) {
 // the same name, which it keeps; the window can be resized (no largest size is asked of the
 // window manager) and then shows the whole picture scaled to its new size.
 TEST_P(ProgramEndToEnd, OverlayScreenshotAndResizedWindow) {
-    e2e::VirtualDisplay display(kScreenWidth, kScreenHeight);
+    process::VirtualDisplay display(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(display.running()) << "Xvfb could not be started";
     const std::string& d = display.name();
     for (const char* texture : {"graph.bmp", "torvanine.dds"})
         std::filesystem::copy_file(programDirectory_ / texture, scratch_ / texture);
-    e2e::ChildProcess program(GetParam().path, scratch_.string(), d, stderrPath());
+    process::ChildProcess program(
+        e2e::programSetup(GetParam().path, scratch_.string(), d, stderrPath()));
 
     std::string window;
-    ASSERT_TRUE(e2e::waitUntil(30s, [&] {
+    ASSERT_TRUE(process::waitUntil(30s, [&] {
         window = findProgramWindow(d, true);
         return !window.empty() || !program.running();
     }));
-    ASSERT_FALSE(window.empty()) << e2e::readFile(stderrPath());
+    ASSERT_FALSE(window.empty()) << process::readFile(stderrPath());
     const WindowGeometry g = geometryOf(d, window);
     e2e::runCommand(
         d, "xdotool mousemove " + std::to_string(g.x + 10) + " " + std::to_string(g.y + 10));
@@ -303,7 +308,7 @@ TEST_P(ProgramEndToEnd, OverlayScreenshotAndResizedWindow) {
 
     // Looked for a few times: a loaded machine may be slow to draw the next frame.
     pressKey(d, "h");
-    EXPECT_TRUE(e2e::waitUntil(5s, [&] {
+    EXPECT_TRUE(process::waitUntil(5s, [&] {
         return overlayTextPixels(capture(kClientWidth, kClientHeight)) > 1000;
     })) << "H did not show the overlay";
 
@@ -316,21 +321,22 @@ TEST_P(ProgramEndToEnd, OverlayScreenshotAndResizedWindow) {
     }
     pressKey(d, "F12");
     std::string saved;
-    ASSERT_TRUE(e2e::waitUntil(10s, [&] {
-        const std::string err = e2e::readFile(stderrPath());
+    ASSERT_TRUE(process::waitUntil(10s, [&] {
+        const std::string err = process::readFile(stderrPath());
         const auto at = err.find("saved ");
         if (at == std::string::npos)
             return false;
         saved = err.substr(at + 6, err.find('\n', at) - at - 6);
         return true;
-    })) << e2e::readFile(stderrPath());
+    })) << process::readFile(stderrPath());
     EXPECT_EQ(saved.find('/'), std::string::npos) << saved;
     EXPECT_NE(std::find(taken.begin(), taken.end(), saved.substr(0, saved.size() - 6) + ".png"),
               taken.end())
         << "unexpected name " << saved;
     EXPECT_EQ(saved.substr(saved.size() - 6), "-1.png") << saved;
     for (const std::string& name : taken)
-        EXPECT_EQ(e2e::readFile((scratch_ / name).string()), "keep") << name << " was overwritten";
+        EXPECT_EQ(process::readFile((scratch_ / name).string()), "keep")
+            << name << " was overwritten";
 
     int width = 0, height = 0, channels = 0;
     stbi_uc* pixels = stbi_load((scratch_ / saved).string().c_str(), &width, &height, &channels, 3);
@@ -347,7 +353,7 @@ TEST_P(ProgramEndToEnd, OverlayScreenshotAndResizedWindow) {
     EXPECT_GT(countPixels(picture, isParticleBlue), 5000) << "the scene is not in the screenshot";
 
     pressKey(d, "F1");
-    EXPECT_TRUE(e2e::waitUntil(5s, [&] {
+    EXPECT_TRUE(process::waitUntil(5s, [&] {
         return overlayTextPixels(capture(kClientWidth, kClientHeight)) < 50;
     })) << "F1 did not hide the overlay";
 
@@ -396,16 +402,17 @@ int differingPixels(const e2e::Image& a, const e2e::Image& b) {
 // picture then stands still), the wheel zooms while paused, N steps, P resumes, and the window
 // still closes with exit code 0.
 TEST_P(ProgramEndToEnd, PauseSingleStepsDragAndWheelKeepTheProgramRunning) {
-    e2e::VirtualDisplay display(kScreenWidth, kScreenHeight);
+    process::VirtualDisplay display(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(display.running()) << "Xvfb could not be started";
     const std::string& d = display.name();
-    e2e::ChildProcess program(GetParam().path, programDirectory_.string(), d, stderrPath());
+    process::ChildProcess program(
+        e2e::programSetup(GetParam().path, programDirectory_.string(), d, stderrPath()));
     std::string window;
-    ASSERT_TRUE(e2e::waitUntil(30s, [&] {
+    ASSERT_TRUE(process::waitUntil(30s, [&] {
         window = findProgramWindow(d, true);
         return !window.empty() || !program.running();
     }));
-    ASSERT_FALSE(window.empty()) << e2e::readFile(stderrPath());
+    ASSERT_FALSE(window.empty()) << process::readFile(stderrPath());
     // The legacy X11 name carries the Japanese title in a type X tools decode, not as STRING.
     const std::string name =
         e2e::runCommand(d, "LC_ALL=C.UTF-8 xprop -id " + window + " WM_NAME").output;
@@ -471,19 +478,21 @@ TEST_P(ProgramEndToEnd, PauseSingleStepsDragAndWheelKeepTheProgramRunning) {
 }
 
 TEST_P(ProgramEndToEnd, MissingParticleTextureIsReportedAndTheWindowIsNeverShown) {
-    e2e::VirtualDisplay display(kScreenWidth, kScreenHeight);
+    process::VirtualDisplay display(kScreenWidth, kScreenHeight);
     ASSERT_TRUE(display.running()) << "Xvfb could not be started";
     const std::string& d = display.name();
     // A working directory with the obstacle's texture but without "graph.bmp".
     std::filesystem::copy_file(programDirectory_ / "torvanine.dds", scratch_ / "torvanine.dds");
-    e2e::ChildProcess program(GetParam().path, scratch_.string(), d, stderrPath());
+    process::ChildProcess program(
+        e2e::programSetup(GetParam().path, scratch_.string(), d, stderrPath()));
 
     const std::string message = "テクスチャがロードできませんでした.";
-    EXPECT_TRUE(e2e::waitUntil(30s, [&] {
-        return e2e::readFile(stderrPath()).find(message) != std::string::npos || !program.running();
+    EXPECT_TRUE(process::waitUntil(30s, [&] {
+        return process::readFile(stderrPath()).find(message) != std::string::npos ||
+               !program.running();
     }));
-    EXPECT_NE(e2e::readFile(stderrPath()).find(message), std::string::npos)
-        << e2e::readFile(stderrPath());
+    EXPECT_NE(process::readFile(stderrPath()).find(message), std::string::npos)
+        << process::readFile(stderrPath());
     EXPECT_TRUE(findProgramWindow(d, true).empty()) << "the program's window was shown";
 
     dismissMessageBoxes(d, program);
@@ -534,7 +543,7 @@ TEST_P(ProgramEndToEnd, DamagedAssetsAreReportedAndTheWindowIsNeverShown) {
         scratch_ / std::filesystem::path(GetParam().path).filename();
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
-        e2e::VirtualDisplay display(kScreenWidth, kScreenHeight);
+        process::VirtualDisplay display(kScreenWidth, kScreenHeight);
         ASSERT_TRUE(display.running()) << "Xvfb could not be started";
         const std::string& d = display.name();
         for (const char* file : {"shader.bin", "graph.bmp", "torvanine.dds"})
@@ -542,14 +551,15 @@ TEST_P(ProgramEndToEnd, DamagedAssetsAreReportedAndTheWindowIsNeverShown) {
                                        std::filesystem::copy_options::overwrite_existing);
         std::filesystem::copy_file(GetParam().path, program,
                                    std::filesystem::copy_options::overwrite_existing);
-        std::string bytes = e2e::readFile((scratch_ / c.file).string());
+        std::string bytes = process::readFile((scratch_ / c.file).string());
         c.damage(bytes);
         std::ofstream((scratch_ / c.file).string(), std::ios::binary | std::ios::trunc) << bytes;
         std::filesystem::remove(stderrPath());
 
-        e2e::ChildProcess run(program.string(), scratch_.string(), d, stderrPath());
-        EXPECT_TRUE(e2e::waitUntil(30s, [&] {
-            return e2e::readFile(stderrPath()).find(c.messages.front()) != std::string::npos ||
+        process::ChildProcess run(
+            e2e::programSetup(program.string(), scratch_.string(), d, stderrPath()));
+        EXPECT_TRUE(process::waitUntil(30s, [&] {
+            return process::readFile(stderrPath()).find(c.messages.front()) != std::string::npos ||
                    !run.running();
         }));
         EXPECT_TRUE(findProgramWindow(d, true).empty()) << "the program's window was shown";
@@ -558,7 +568,7 @@ TEST_P(ProgramEndToEnd, DamagedAssetsAreReportedAndTheWindowIsNeverShown) {
         const std::optional<int> status = run.waitForExit(15s);
         ASSERT_TRUE(status.has_value()) << "the program did not end after its messages";
         EXPECT_EQ(*status, 0);
-        const std::string err = e2e::readFile(stderrPath());
+        const std::string err = process::readFile(stderrPath());
         for (const std::string& message : c.messages)
             EXPECT_NE(err.find(message), std::string::npos) << err;
         // Every box, with or without the hidden window as its owner, sits where SDL puts a box
@@ -572,12 +582,13 @@ TEST_P(ProgramEndToEnd, DamagedAssetsAreReportedAndTheWindowIsNeverShown) {
 }
 
 TEST_P(ProgramEndToEnd, WithoutADisplayTheWindowFailureIsReported) {
-    e2e::ChildProcess program(GetParam().path, programDirectory_.string(), "", stderrPath());
+    process::ChildProcess program(
+        e2e::programSetup(GetParam().path, programDirectory_.string(), "", stderrPath()));
     const std::optional<int> status = program.waitForExit(15s);
     ASSERT_TRUE(status.has_value()) << "the program kept running without a display";
     EXPECT_EQ(*status, 0);
     // One line of English saying why, then the message; nothing of the drivers SDL would try.
-    EXPECT_EQ(e2e::readFile(stderrPath()),
+    EXPECT_EQ(process::readFile(stderrPath()),
               "window: no display: DISPLAY is not set\n[エラー] ウィンドウの作成に失敗.\n");
 }
 
