@@ -9,11 +9,10 @@
 // arguments.
 #include <sys/resource.h>
 
-#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -23,22 +22,13 @@
 #include "tools/lib/counting_new/CountingNew.h"
 #include "tools/lib/harness/ScriptedKeys.h"
 #include "tools/lib/harness/Simulation.h"
+#include "tools/lib/process/Numbers.h"
 
 namespace {
 using harness::ScriptedKeys;
 
 bool finite(const Vec4& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool parseNumber(const char* text, std::uint64_t& value) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || text[0] == '-')
-        return false;
-    value = v;
-    return true;
 }
 
 struct Figures {
@@ -57,10 +47,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i += 2) {
         const std::string option = argv[i];
         std::uint64_t* target = option == "--steps" ? &steps : option == "--seed" ? &seed : nullptr;
-        if (!target || i + 1 >= argc || !parseNumber(argv[i + 1], *target)) {
+        const std::optional<std::uint64_t> value =
+            i + 1 < argc ? process::parseCount(argv[i + 1]) : std::nullopt;
+        if (!target || !value) {
             std::fprintf(stderr, "fluid_soak: usage: [--steps N] [--seed S]\n");
             return 2;
         }
+        *target = *value;
     }
 
     if (!harness::startSimulation()) {
