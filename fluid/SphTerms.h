@@ -63,8 +63,8 @@ inline float addDensityTerm(float sum, float distanceSq, const Subject& s, const
 }
 
 // Density from the listed neighbours: the poly6 term of every one strictly inside h.
-inline float densitySum(const ForceWorkspace& work, const std::uint32_t* list,
-                        std::uint32_t length, const Subject& s, const Kernel& kernel) {
+inline float densitySum(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
+                        const Subject& s, const Kernel& kernel) {
     float sum = 0.0f;
     for (std::uint32_t e = 0; e < length; ++e) {
         const std::uint32_t j = list[e];

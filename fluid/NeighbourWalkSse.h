@@ -2,17 +2,21 @@
 // the ones within reach into the list without a branch per candidate; pass 2 forms the terms of
 // four listed neighbours at once. Only the additions to the running sums go one at a time, in
 // list order, so every sum is rounded as in the scalar build's one-at-a-time walk.
+#pragma once
+
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
-#include "fluid/NeighbourWalk.h"
+#include <cstdint>
+
+#include "fluid/ForceWorkspace.h"
+#include "fluid/Neighbourhood.h"
+#include "fluid/SphTerms.h"
+#include "math/Vec4.h"
 
 static_assert(kVectorBuild, "the SSE2 walks belong to the vector build");
 
-namespace {
-using sph::ForceSums;
-using sph::Kernel;
-using sph::Subject;
+namespace sse_walk {
 
 // SSE2 has no instruction that packs the selected lanes of a register together, so this table
 // does it: for each 4-bit mask of candidates within reach, the lanes to keep moved to the front,
@@ -31,18 +35,18 @@ struct LanePack {
         }
     }
 };
-constexpr LanePack kLanePack;
+inline constexpr LanePack kLanePack;
 
 // Fills the four entries after a list with the subject's own slot, so that the force walk may
 // load a whole group of four past the end without reading outside the arrays.
-void padList(std::uint32_t* list, std::uint32_t length, std::uint32_t self) {
+inline void padList(std::uint32_t* list, std::uint32_t length, std::uint32_t self) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(list + length),
                      _mm_set1_epi32(static_cast<int>(self)));
 }
 
 // Removes the subject's own slot from a list (the vector build's force walk takes only the
 // others) and pads it; returns the new length.
-std::uint32_t withoutSelf(std::uint32_t* list, std::uint32_t length, std::uint32_t self) {
+inline std::uint32_t withoutSelf(std::uint32_t* list, std::uint32_t length, std::uint32_t self) {
     std::uint32_t kept = 0;
     for (std::uint32_t e = 0; e < length; ++e) {
         const std::uint32_t slot = list[e];
@@ -53,36 +57,6 @@ std::uint32_t withoutSelf(std::uint32_t* list, std::uint32_t length, std::uint32
     return kept;
 }
 
-}  // namespace
-
-std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, std::uint32_t self,
-                          float x, float y, float z, float hSq, std::uint32_t* out) {
-    const __m128 xi = _mm_set1_ps(x), yi = _mm_set1_ps(y), zi = _mm_set1_ps(z),
-                 reach = _mm_set1_ps(hSq);
-    const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
-    std::uint32_t count = 0;
-    for (int row = 0; row < n.rows; ++row) {
-        const __m128i end = _mm_set1_epi32(static_cast<int>(n.end[row]));
-        for (std::uint32_t j = n.begin[row]; j < n.end[row]; j += 4) {
-            const __m128 dx = _mm_sub_ps(xi, _mm_loadu_ps(work.x + j));
-            const __m128 dy = _mm_sub_ps(yi, _mm_loadu_ps(work.y + j));
-            const __m128 dz = _mm_sub_ps(zi, _mm_loadu_ps(work.z + j));
-            const __m128 rSq =
-                _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-            const __m128i slots = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(j)), laneIndex);
-            const __m128 inRun = _mm_castsi128_ps(_mm_cmplt_epi32(slots, end));
-            const int bits = _mm_movemask_ps(_mm_and_ps(_mm_cmpngt_ps(rSq, reach), inRun));
-            const __m128i packed = _mm_add_epi32(
-                _mm_set1_epi32(static_cast<int>(j)),
-                _mm_load_si128(reinterpret_cast<const __m128i*>(kLanePack.offset[bits])));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count), packed);
-            count += kLanePack.count[bits];
-        }
-    }
-    return withoutSelf(out, count, self);
-}
-
-namespace {
 // The candidates of one neighbourhood copied into one run in walk order, shared by the particles
 // of a cell: the density walk then goes through them four at a time without stopping at the
 // ends of rows. Ends padded to a whole group of four.
@@ -95,7 +69,7 @@ struct Candidates {
     std::uint32_t count;
 };
 
-Candidates candidatesOf(ForceWorkspace& work, unsigned part, std::uint32_t count) {
+inline Candidates candidatesOf(ForceWorkspace& work, unsigned part, std::uint32_t count) {
     return Candidates{work.candidateX[part],    work.candidateY[part],
                       work.candidateZ[part],    work.candidateDistanceSq[part],
                       work.candidateSlot[part], count};
@@ -104,7 +78,7 @@ Candidates candidatesOf(ForceWorkspace& work, unsigned part, std::uint32_t count
 // Rows are short (a dozen particles), so they are copied four at a time inline rather than
 // through memcpy; a copy may run up to three entries past a row's end, which the next row or the
 // padding overwrites (the slot arrays have room past the last particle for the reads).
-void gatherCandidates(const ForceWorkspace& work, const Neighbourhood& n, Candidates& c) {
+inline void gatherCandidates(const ForceWorkspace& work, const Neighbourhood& n, Candidates& c) {
     const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
     std::uint32_t k = 0;
     for (int row = 0; row < n.rows; ++row) {
@@ -127,13 +101,13 @@ void gatherCandidates(const ForceWorkspace& work, const Neighbourhood& n, Candid
 }
 
 // The lanes of a last group of four that hold candidates, by how many do.
-constexpr int kLanesLeft[4] = {0x0, 0x1, 0x3, 0x7};
+inline constexpr int kLanesLeft[4] = {0x0, 0x1, 0x3, 0x7};
 
 // The filter of withinReach over a cell's candidates, four at a time, keeping each candidate's
 // squared distance; then the density sum over the listed ones in walk order, each term formed
 // from that same squared distance exactly as one at a time. Returns the length of the
 // neighbour list (slots, the subject left out) written to out.
-std::uint32_t densityWalk(const Candidates& c, const Subject& s, const Kernel& kernel,
+inline std::uint32_t densityWalk(const Candidates& c, const sph::Subject& s, const sph::Kernel& kernel,
                           std::uint32_t* out, float& density) {
     const __m128 xi = _mm_set1_ps(s.x), yi = _mm_set1_ps(s.y), zi = _mm_set1_ps(s.z),
                  reach = _mm_set1_ps(kernel.hSq);
@@ -180,7 +154,7 @@ std::uint32_t densityWalk(const Candidates& c, const Subject& s, const Kernel& k
 
 
 // Four floats from scattered slots into one register, lane k from slot idx[k].
-__m128 gatherLanes(const float* field, const std::uint32_t* idx) {
+inline __m128 gatherLanes(const float* field, const std::uint32_t* idx) {
     const __m128 a = _mm_unpacklo_ps(_mm_load_ss(field + idx[0]), _mm_load_ss(field + idx[1]));
     const __m128 b = _mm_unpacklo_ps(_mm_load_ss(field + idx[2]), _mm_load_ss(field + idx[3]));
     return _mm_movelh_ps(a, b);
@@ -195,8 +169,8 @@ __m128 gatherLanes(const float* field, const std::uint32_t* idx) {
 // the subject's, so it is not gathered. Returns false, with the sums unfinished, when the list
 // holds a coincident neighbour.
 template <bool uniformMass>
-bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
-                   const Subject& s, const Kernel& kernel, ForceSums& f) {
+inline bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
+                   const sph::Subject& s, const sph::Kernel& kernel, sph::ForceSums& f) {
     const __m128 xi = _mm_set1_ps(s.x), yi = _mm_set1_ps(s.y), zi = _mm_set1_ps(s.z);
     const __m128 vxi = _mm_set1_ps(s.vx), vyi = _mm_set1_ps(s.vy), vzi = _mm_set1_ps(s.vz);
     const __m128 h = _mm_set1_ps(kernel.h), pressureCoefficient = _mm_set1_ps(kernel.pressure),
@@ -276,23 +250,57 @@ bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list, std::u
     return true;
 }
 
-}  // namespace
+}  // namespace sse_walk
 
-void DensityWalk::enter(const Neighbourhood& n) {
-    neighbourhood_ = &n;
-    Candidates candidates = candidatesOf(work_, part_, 0);
-    gatherCandidates(work_, n, candidates);
-    candidateCount_ = candidates.count;
+inline constexpr bool kForceWalkReadsRecords = true;
+
+inline std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, std::uint32_t self,
+                          float x, float y, float z, float hSq, std::uint32_t* out) {
+    const __m128 xi = _mm_set1_ps(x), yi = _mm_set1_ps(y), zi = _mm_set1_ps(z),
+                 reach = _mm_set1_ps(hSq);
+    const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
+    std::uint32_t count = 0;
+    for (int row = 0; row < n.rows; ++row) {
+        const __m128i end = _mm_set1_epi32(static_cast<int>(n.end[row]));
+        for (std::uint32_t j = n.begin[row]; j < n.end[row]; j += 4) {
+            const __m128 dx = _mm_sub_ps(xi, _mm_loadu_ps(work.x + j));
+            const __m128 dy = _mm_sub_ps(yi, _mm_loadu_ps(work.y + j));
+            const __m128 dz = _mm_sub_ps(zi, _mm_loadu_ps(work.z + j));
+            const __m128 rSq =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+            const __m128i slots = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(j)), laneIndex);
+            const __m128 inRun = _mm_castsi128_ps(_mm_cmplt_epi32(slots, end));
+            const int bits = _mm_movemask_ps(_mm_and_ps(_mm_cmpngt_ps(rSq, reach), inRun));
+            const __m128i packed = _mm_add_epi32(
+                _mm_set1_epi32(static_cast<int>(j)),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(sse_walk::kLanePack.offset[bits])));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count), packed);
+            count += sse_walk::kLanePack.count[bits];
+        }
+    }
+    return sse_walk::withoutSelf(out, count, self);
 }
 
-std::uint32_t DensityWalk::walk(const sph::Subject& s, const sph::Kernel& kernel,
-                                std::uint32_t* out, float& density) {
-    return densityWalk(candidatesOf(work_, part_, candidateCount_), s, kernel, out, density);
-}
+class DensityWalk {
+public:
+    DensityWalk(ForceWorkspace& work, unsigned part)
+        : work_(work), candidates_(sse_walk::candidatesOf(work, part, 0)) {}
 
-bool forceWalk(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
-               const sph::Subject& s, const sph::Kernel& kernel, bool uniformMass,
-               sph::ForceSums& f) {
-    return uniformMass ? forceSumsWide<true>(work, list, length, s, kernel, f)
-                       : forceSumsWide<false>(work, list, length, s, kernel, f);
+    void enter(const Neighbourhood& n) { sse_walk::gatherCandidates(work_, n, candidates_); }
+
+    std::uint32_t walk(const sph::Subject& s, const sph::Kernel& kernel, std::uint32_t* out,
+                       float& density) {
+        return sse_walk::densityWalk(candidates_, s, kernel, out, density);
+    }
+
+private:
+    const ForceWorkspace& work_;
+    sse_walk::Candidates candidates_;  // the thread's copy of the current neighbourhood
+};
+
+inline bool forceWalk(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
+                      const sph::Subject& s, const sph::Kernel& kernel, bool uniformMass,
+                      sph::ForceSums& f) {
+    return uniformMass ? sse_walk::forceSumsWide<true>(work, list, length, s, kernel, f)
+                       : sse_walk::forceSumsWide<false>(work, list, length, s, kernel, f);
 }
