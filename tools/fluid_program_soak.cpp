@@ -20,30 +20,32 @@
 // window's size and what is drawn; it reports no OpenGL error; it exits with code 0 within 30 s of
 // the close request. Prints the figures; exit status 0 when every check held, 1 otherwise, 2 on bad
 // arguments or when the run could not be set up.
-#include <X11/Xatom.h>
+//
+// This file holds the options, the run's schedule (warm-up, samples, checkpoints, pings, close)
+// and the checks. The input it sends is in program_soak/WindowDriver; Xvfb, the program's process
+// and the /proc figures come from tools/lib/process, shared with the end-to-end tests.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tools/lib/process/ChildProcess.h"
+#include "tools/lib/process/Files.h"
+#include "tools/lib/process/Numbers.h"
+#include "tools/lib/process/ProcStatus.h"
+#include "tools/lib/process/VirtualDisplay.h"
+#include "tools/program_soak/WindowDriver.h"
 
 namespace {
 
@@ -60,37 +62,29 @@ struct Options {
     long rssSlackKiB = 2048;
 };
 
-bool parseNumber(const char* text, double& value) {
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !(v >= 0))
-        return false;
-    value = v;
-    return true;
-}
-
+// Seconds are non-negative decimals, the seed and the slack whole numbers.
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; i += 2) {
         const std::string name = argv[i];
         if (i + 1 >= argc)
             return false;
         const char* value = argv[i + 1];
-        double number = 0;
+        const std::optional<double> number = process::parseNonNegative(value);
+        const std::optional<std::uint64_t> count = process::parseCount(value);
         if (name == "--program") {
             options.program = value;
         } else if (name == "--display") {
             options.display = value;
         } else if (name == "--assets") {
             options.assets = value;
-        } else if (name == "--seconds" && parseNumber(value, number) && number > 0) {
-            options.seconds = number;
-        } else if (name == "--warmup" && parseNumber(value, number)) {
-            options.warmup = number;
-        } else if (name == "--seed" && parseNumber(value, number)) {
-            options.seed = static_cast<std::uint64_t>(number);
-        } else if (name == "--rss-slack-kib" && parseNumber(value, number)) {
-            options.rssSlackKiB = static_cast<long>(number);
+        } else if (name == "--seconds" && number && *number > 0) {
+            options.seconds = *number;
+        } else if (name == "--warmup" && number) {
+            options.warmup = *number;
+        } else if (name == "--seed" && count) {
+            options.seed = *count;
+        } else if (name == "--rss-slack-kib" && count && *count <= LONG_MAX) {
+            options.rssSlackKiB = static_cast<long>(*count);
         } else {
             return false;
         }
@@ -103,174 +97,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return !options.program.empty() && options.warmup < options.seconds;
 }
 
-// An Xvfb server on a free display number (the server picks it through -displayfd), stopped on
-// destruction.
-class VirtualDisplay {
-public:
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int devNull = open("/dev/null", O_WRONLY);
-            if (devNull >= 0) {
-                dup2(devNull, STDOUT_FILENO);
-                dup2(devNull, STDERR_FILENO);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (pid_ < 0) {
-            close(fds[0]);
-            return false;
-        }
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        name_ = ":" + number;
-        return true;
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
-// The program under test, started in its working directory with its output in files there.
-class Program {
-public:
-    bool start(const Options& options, const std::string& display, const fs::path& directory) {
-        pid_ = fork();
-        if (pid_ != 0)
-            return pid_ > 0;
-        if (chdir(directory.c_str()) != 0)
-            _exit(127);
-        const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0)
-            _exit(127);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("FLUID_GL_ERRORS", "1", 1);
-        execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ~Program() {
-        if (running()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // True while the process has not exited; records its status once it has.
-    bool running() {
-        if (pid_ <= 0 || status_)
-            return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) != pid_)
-            return true;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return false;
-    }
-    std::optional<int> status() const { return status_; }
-    pid_t pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
-
-// Resident memory of a process in KiB from /proc, or -1 when it cannot be read.
-long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return -1;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The program's top-level window: the viewable child of the root whose _NET_WM_PID is pid.
-Window findProgramWindow(Display* display, pid_t pid) {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                               &format, &items, &after, &data) == Success &&
-            data && items == 1 && format == 32) {
-            const long windowPid = *reinterpret_cast<long*>(data);
-            XWindowAttributes attributes{};
-            if (windowPid == pid && XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found = children[i];
-        }
-        if (data)
-            XFree(data);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// Keys the program reads: the camera, the colourings, the simulation's controls and restarts,
-// and the viewer keys (help, overlay, pause, single step, screenshot). Weights make screenshots
-// and restarts rarer than camera moves.
-struct SoakKey {
-    KeySym symbol;
-    const char* name;
-    int weight;
-};
-constexpr SoakKey kKeys[] = {
-    {XK_Left, "Left", 6},  {XK_Right, "Right", 6}, {XK_Up, "Up", 6},       {XK_Down, "Down", 6},
-    {XK_Prior, "PgUp", 5}, {XK_Next, "PgDn", 5},   {XK_c, "C", 4},         {XK_x, "X", 4},
-    {XK_s, "S", 4},        {XK_a, "A", 4},         {XK_space, "Space", 4}, {XK_z, "Z", 2},
-    {XK_1, "1", 1},        {XK_2, "2", 1},         {XK_3, "3", 1},         {XK_4, "4", 1},
-    {XK_5, "5", 1},        {XK_h, "H", 3},         {XK_F1, "F1", 3},       {XK_p, "P", 3},
-    {XK_n, "N", 3},        {XK_F12, "F12", 1},
-};
-
-struct HeldKey {
-    KeyCode code;
-    Clock::time_point releaseAt;
-};
-
 struct Figures {
-    std::uint64_t presses = 0;
-    std::uint64_t drags = 0;
-    std::uint64_t wheelSteps = 0;
-    std::uint64_t resizes = 0;
+    soak::InputCounts input;
     std::uint64_t pingsSent = 0;
     std::uint64_t pingsAnswered = 0;
     double longestPing = 0;  // seconds
@@ -285,204 +113,6 @@ struct Figures {
     std::optional<int> exitCode;
     bool pingsSupported = false;
     std::string failure;
-};
-
-// Drives the program's window: all input goes through XTest, so the X server delivers it as if
-// it came from the keyboard and the mouse.
-class Driver {
-public:
-    Driver(Display* display, Window window, std::uint64_t seed)
-        : display_(display), window_(window), random_(seed) {
-        wmProtocols_ = XInternAtom(display, "WM_PROTOCOLS", False);
-        ping_ = XInternAtom(display, "_NET_WM_PING", False);
-        deleteWindow_ = XInternAtom(display, "WM_DELETE_WINDOW", False);
-        for (const SoakKey& key : kKeys) {
-            codes_.push_back(XKeysymToKeycode(display, key.symbol));
-            weights_.push_back(key.weight);
-        }
-        // A window manager's ping answer is sent to the root with the substructure masks.
-        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
-        XSync(display, False);
-    }
-
-    bool supportsPing() {
-        Atom* protocols = nullptr;
-        int count = 0;
-        bool found = false;
-        if (XGetWMProtocols(display_, window_, &protocols, &count)) {
-            found = std::find(protocols, protocols + count, ping_) != protocols + count;
-            XFree(protocols);
-        }
-        return found;
-    }
-
-    // One random action; returns how long to wait before the next.
-    std::chrono::milliseconds act(Figures& figures) {
-        releaseDueKeys();
-        const int choice = std::uniform_int_distribution<int>(0, 99)(random_);
-        if (choice < 70) {
-            pressKey(figures);
-        } else if (choice < 85) {
-            drag(figures);
-        } else if (choice < 97) {
-            wheel(figures);
-        } else {
-            resize(figures);
-        }
-        XFlush(display_);
-        return std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 60)(random_));
-    }
-
-    void holdKey(KeySym symbol, std::chrono::milliseconds duration, Figures& figures) {
-        const KeyCode code = XKeysymToKeycode(display_, symbol);
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        XSync(display_, False);
-        std::this_thread::sleep_for(duration);
-        XTestFakeKeyEvent(display_, code, False, CurrentTime);
-        XSync(display_, False);
-        ++figures.presses;
-    }
-
-    // Lets go of every key and gives the window its first size back, for a memory checkpoint.
-    void restoreSize() {
-        releaseAllKeys();
-        XResizeWindow(display_, window_, 640, 480);
-        XSync(display_, False);
-    }
-
-    void releaseAllKeys() {
-        for (const HeldKey& held : held_)
-            XTestFakeKeyEvent(display_, held.code, False, CurrentTime);
-        held_.clear();
-        XSync(display_, False);
-    }
-
-    void sendPing(std::uint64_t serial) { sendProtocol(ping_, static_cast<long>(serial)); }
-    void sendClose() { sendProtocol(deleteWindow_, CurrentTime); }
-
-    // Handles the events waiting; returns the serial of a ping answer seen, or 0.
-    std::uint64_t pingAnswer() {
-        std::uint64_t answered = 0;
-        while (XPending(display_)) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (event.type == ClientMessage && event.xclient.message_type == wmProtocols_ &&
-                static_cast<Atom>(event.xclient.data.l[0]) == ping_ &&
-                static_cast<Window>(event.xclient.data.l[2]) == window_)
-                answered = static_cast<std::uint64_t>(event.xclient.data.l[1]);
-        }
-        return answered;
-    }
-
-private:
-    void sendProtocol(Atom protocol, long time) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window_;
-        event.xclient.message_type = wmProtocols_;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(protocol);
-        event.xclient.data.l[1] = time;
-        event.xclient.data.l[2] = static_cast<long>(window_);
-        XSendEvent(display_, window_, False, NoEventMask, &event);
-        XFlush(display_);
-    }
-
-    void releaseDueKeys() {
-        const auto now = Clock::now();
-        for (auto it = held_.begin(); it != held_.end();) {
-            if (it->releaseAt <= now) {
-                XTestFakeKeyEvent(display_, it->code, False, CurrentTime);
-                it = held_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-    void pressKey(Figures& figures) {
-        // At most four keys down together.
-        if (held_.size() >= 4)
-            return;
-        std::discrete_distribution<std::size_t> pick(weights_.begin(), weights_.end());
-        const KeyCode code = codes_[pick(random_)];
-        if (code == 0 || std::any_of(held_.begin(), held_.end(),
-                                     [code](const HeldKey& h) { return h.code == code; }))
-            return;
-        // Mostly taps of a frame or a few, now and then a hold of up to two seconds.
-        const int holdMs = std::uniform_int_distribution<int>(0, 9)(random_) < 8
-                               ? std::uniform_int_distribution<int>(10, 150)(random_)
-                               : std::uniform_int_distribution<int>(150, 2000)(random_);
-        XTestFakeKeyEvent(display_, code, True, CurrentTime);
-        held_.push_back({code, Clock::now() + std::chrono::milliseconds(holdMs)});
-        ++figures.presses;
-    }
-
-    bool windowRect(int& x, int& y, int& width, int& height) {
-        XWindowAttributes attributes{};
-        Window child = 0;
-        if (!XGetWindowAttributes(display_, window_, &attributes) ||
-            !XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &x, &y,
-                                   &child))
-            return false;
-        width = attributes.width;
-        height = attributes.height;
-        return width > 2 && height > 2;
-    }
-
-    void movePointerInside(int& px, int& py) {
-        int x = 0, y = 0, width = 0, height = 0;
-        if (!windowRect(x, y, width, height))
-            return;
-        px = x + std::uniform_int_distribution<int>(1, width - 2)(random_);
-        py = y + std::uniform_int_distribution<int>(1, height - 2)(random_);
-        XTestFakeMotionEvent(display_, -1, px, py, CurrentTime);
-    }
-
-    void drag(Figures& figures) {
-        int px = 0, py = 0;
-        movePointerInside(px, py);
-        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-        const int steps = std::uniform_int_distribution<int>(2, 12)(random_);
-        std::uniform_int_distribution<int> delta(-40, 40);
-        for (int i = 0; i < steps; ++i) {
-            px += delta(random_);
-            py += delta(random_);
-            XTestFakeMotionEvent(display_, -1, px, py, CurrentTime);
-            XFlush(display_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(8));
-        }
-        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-        ++figures.drags;
-    }
-
-    void wheel(Figures& figures) {
-        int px = 0, py = 0;
-        movePointerInside(px, py);
-        const unsigned int button = std::uniform_int_distribution<int>(0, 1)(random_) ? 4 : 5;
-        const int clicks = std::uniform_int_distribution<int>(1, 4)(random_);
-        for (int i = 0; i < clicks; ++i) {
-            XTestFakeButtonEvent(display_, button, True, CurrentTime);
-            XTestFakeButtonEvent(display_, button, False, CurrentTime);
-        }
-        figures.wheelSteps += static_cast<std::uint64_t>(clicks);
-    }
-
-    void resize(Figures& figures) {
-        const unsigned int width = std::uniform_int_distribution<unsigned int>(200, 1000)(random_);
-        const unsigned int height = std::uniform_int_distribution<unsigned int>(150, 800)(random_);
-        XResizeWindow(display_, window_, width, height);
-        ++figures.resizes;
-    }
-
-    Display* display_;
-    Window window_;
-    std::mt19937_64 random_;
-    Atom wmProtocols_ = 0, ping_ = 0, deleteWindow_ = 0;
-    std::vector<KeyCode> codes_;
-    std::vector<int> weights_;
-    std::vector<HeldKey> held_;
 };
 
 double secondsSince(Clock::time_point start) {
@@ -509,6 +139,19 @@ bool prepareDirectory(const Options& options, fs::path& directory) {
     return true;
 }
 
+// The program runs in the directory with its output in files there (its stderr is read at the
+// end); FLUID_GL_ERRORS=1 makes it report its OpenGL error and frame counts at exit.
+process::ChildSetup programSetup(const Options& options, const std::string& display,
+                                 const fs::path& directory) {
+    process::ChildSetup setup;
+    setup.program = options.program;
+    setup.workingDirectory = directory.string();
+    setup.stdoutPath = "stdout.txt";
+    setup.stderrPath = "stderr.txt";
+    setup.environment = {{"DISPLAY", display}, {"FLUID_GL_ERRORS", "1"}};
+    return setup;
+}
+
 // The report line the program writes at exit under FLUID_GL_ERRORS=1.
 void readGlReport(const std::string& text, Figures& figures) {
     const std::size_t at = text.rfind("fluid: GL errors ");
@@ -527,10 +170,11 @@ void fail(Figures& figures, const std::string& why) {
         figures.failure = why;
 }
 
-void run(const Options& options, Display* display, Program& program, Figures& figures) {
+void run(const Options& options, Display* display, process::ChildProcess& program,
+         Figures& figures) {
     const auto start = Clock::now();
     Window window = 0;
-    while (!(window = findProgramWindow(display, program.pid()))) {
+    while (!(window = soak::findProgramWindow(display, program.pid()))) {
         if (!program.running())
             return fail(figures, "the program ended before showing its window, status " +
                                      std::to_string(program.status().value_or(-1)));
@@ -539,11 +183,11 @@ void run(const Options& options, Display* display, Program& program, Figures& fi
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 
-    Driver driver(display, window, options.seed);
+    soak::WindowDriver driver(display, window, options.seed);
     figures.pingsSupported = driver.supportsPing();
     // The largest block first, so that the storage of all 9261 particles is in use (its pages
     // touched) well before the warm-up ends rather than whenever chance first presses 5.
-    driver.holdKey(XK_5, std::chrono::milliseconds(500), figures);
+    driver.holdKey(XK_5, std::chrono::milliseconds(500), figures.input);
     const auto driveStart = Clock::now();
     auto nextSample = driveStart;
     std::uint64_t sampleCount = 0;
@@ -554,12 +198,12 @@ void run(const Options& options, Display* display, Program& program, Figures& fi
     // leaves out what a single frame holds for a moment.
     const auto checkpoint = [&] {
         driver.restoreSize();
-        driver.holdKey(XK_2, std::chrono::milliseconds(300), figures);
+        driver.holdKey(XK_2, std::chrono::milliseconds(300), figures.input);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         long lowest = -1;
         for (int i = 0; i < 3; ++i) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            const long rss = residentKiB(program.pid());
+            const long rss = process::residentKiB(program.pid());
             lowest = lowest < 0 ? rss : std::min(lowest, rss);
         }
         figures.checkpoints.push_back(lowest);
@@ -574,7 +218,7 @@ void run(const Options& options, Display* display, Program& program, Figures& fi
             return fail(figures, "the program ended during the run");
         const auto now = Clock::now();
         if (now >= nextSample) {
-            const long rss = residentKiB(program.pid());
+            const long rss = process::residentKiB(program.pid());
             const double t = secondsSince(driveStart);
             if (figures.firstRss < 0)
                 figures.firstRss = rss;
@@ -605,7 +249,7 @@ void run(const Options& options, Display* display, Program& program, Figures& fi
                 nextPing = now + std::chrono::seconds(2);
             }
         }
-        std::this_thread::sleep_for(driver.act(figures));
+        std::this_thread::sleep_for(driver.act(figures.input));
     }
     checkpoint();
     // A last ping shows the program still answers before it is asked to close.
@@ -623,10 +267,7 @@ void run(const Options& options, Display* display, Program& program, Figures& fi
     }
 
     driver.sendClose();
-    const auto closeAt = Clock::now();
-    while (program.running() && secondsSince(closeAt) < 30)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    figures.exitCode = program.status();
+    figures.exitCode = program.waitForExit(std::chrono::seconds(30));
     if (!figures.exitCode)
         return fail(figures, "the program did not end within 30 s of the close request");
 }
@@ -641,14 +282,16 @@ int main(int argc, char** argv) {
                      "[--display :N] [--assets DIR] [--warmup S] [--rss-slack-kib K]\n");
         return 2;
     }
-    VirtualDisplay server;
+    // Xvfb only when no display is given; stopped when main returns.
+    std::optional<process::VirtualDisplay> server;
     std::string displayName = options.display;
     if (displayName.empty()) {
-        if (!server.start()) {
+        server.emplace(1280, 1024);
+        if (!server->running()) {
             std::fprintf(stderr, "fluid_program_soak: cannot start Xvfb\n");
             return 2;
         }
-        displayName = server.name();
+        displayName = server->name();
     }
     Display* display = XOpenDisplay(displayName.c_str());
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -662,8 +305,8 @@ int main(int argc, char** argv) {
 
     Figures figures;
     {
-        Program program;
-        if (!program.start(options, displayName, directory)) {
+        process::ChildProcess program(programSetup(options, displayName, directory));
+        if (!program.started()) {
             std::fprintf(stderr, "fluid_program_soak: cannot start %s\n", options.program.c_str());
             return 2;
         }
@@ -671,7 +314,7 @@ int main(int argc, char** argv) {
     }
     XCloseDisplay(display);
 
-    const std::string errors = readFile(directory / "stderr.txt");
+    const std::string errors = process::readFile(directory / "stderr.txt");
     readGlReport(errors, figures);
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(directory, ignored)) {
@@ -713,10 +356,10 @@ int main(int argc, char** argv) {
     std::printf(
         "  frames %ld, key presses %llu, drags %llu, wheel steps %llu, resizes %llu, "
         "files written %ju\n",
-        figures.frames, static_cast<unsigned long long>(figures.presses),
-        static_cast<unsigned long long>(figures.drags),
-        static_cast<unsigned long long>(figures.wheelSteps),
-        static_cast<unsigned long long>(figures.resizes), figures.filesWritten);
+        figures.frames, static_cast<unsigned long long>(figures.input.presses),
+        static_cast<unsigned long long>(figures.input.drags),
+        static_cast<unsigned long long>(figures.input.wheelSteps),
+        static_cast<unsigned long long>(figures.input.resizes), figures.filesWritten);
     std::printf("  pings answered %llu of %llu, longest %.3f s\n",
                 static_cast<unsigned long long>(figures.pingsAnswered),
                 static_cast<unsigned long long>(figures.pingsSent), figures.longestPing);
