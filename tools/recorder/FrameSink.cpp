@@ -1,3 +1,4 @@
+// Picks the sink for the output the command line named: an MP4 file or numbered PNG files.
 #include "tools/recorder/FrameSink.h"
 
 #include "tools/recorder/Mp4Writer.h"

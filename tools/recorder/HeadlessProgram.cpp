@@ -1,3 +1,5 @@
+// The program's start-up and frames on the headless EGL device. Start-up failures, which the
+// program shows as message boxes, are kept as one error line, since no one sees a box here.
 #include "tools/recorder/HeadlessProgram.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The MP4 writer through libavcodec and libavformat. The video is written under a temporary
+// name and renamed to the name asked for only once finished (OutputFiles.h).
 #include "tools/recorder/Mp4Writer.h"
 
 #include <cstdio>

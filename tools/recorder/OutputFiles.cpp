@@ -1,3 +1,4 @@
+// The recorder's temporary names, the rename into place and the text of a write failure.
 #include "tools/recorder/OutputFiles.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// RGBA to the output's layout: a plain copy to RGB at the same size, else libswscale with area
+// averaging when shrinking and bicubic otherwise.
 #include "tools/recorder/PictureScaler.h"
 
 extern "C" {

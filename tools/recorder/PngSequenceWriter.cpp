@@ -1,3 +1,5 @@
+// Each kept frame as a PNG through stb_image_write, written under a temporary name and renamed
+// into place when complete (OutputFiles.h); the folder is checked for writing before the first.
 #include "tools/recorder/PngSequenceWriter.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The progress line's text, and its redrawing at most ten times a second so that the terminal
+// does not slow the recording down.
 #include "tools/recorder/ProgressBar.h"
 
 std::string progressLine(std::uint64_t done, std::uint64_t total, double seconds) {

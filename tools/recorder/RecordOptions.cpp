@@ -1,3 +1,5 @@
+// Reads the recorder's command line: counts and sizes as decimal digits within their ranges, the
+// output's kind from its name; anything else is refused with a message naming the fault.
 #include "tools/recorder/RecordOptions.h"
 
 #include <algorithm>

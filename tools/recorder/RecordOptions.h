@@ -3,7 +3,8 @@
 //   fluid_record_<build> --frames N [--keys FILE] [--out PATH] [--every K] [--size WxH]
 //
 //   --frames N   frames to render (1 <= N <= 4294967295), one simulation step each
-//   --keys FILE  key script held down frame by frame (tools/KeyScript.h); none: no key is held
+//   --keys FILE  key script held down frame by frame (tools/lib/harness/KeyScript.h); none: no
+//                key is held
 //   --out PATH   NAME.mp4 (H.264 video at 60 frames per second), DIR/ (PNG files DIR/00001.png
 //                ...) or a pattern such as shots/f%05d.png; none: frames are rendered, not kept
 //   --every K    keep only frames K, 2K, 3K ... (numbered from 1, the picture after frame 1)

@@ -1,3 +1,5 @@
+// Every form of operator new goes through one counted malloc and every delete to free, so that
+// globalNewCount() sees each allocation a program makes, whichever form it uses.
 #include "tools/lib/counting_new/CountingNew.h"
 
 #include <atomic>

@@ -1,3 +1,6 @@
+// The key-script reader and the one list of key names a script may use. A bad line is refused
+// with its number and what was wrong, so that a script is fixed before a long run rather than
+// silently driving different keys.
 #include "tools/lib/harness/KeyScript.h"
 
 #include <charconv>

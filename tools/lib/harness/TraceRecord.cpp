@@ -1,3 +1,6 @@
+// Formats the records: a "state" line of the simulation's settings and random state, then one
+// "p" line per particle. Floats go out as their bit patterns in hex, so that two builds compare
+// bit for bit rather than to a printed precision.
 #include "tools/lib/harness/TraceRecord.h"
 
 #include <cstring>
