@@ -3,21 +3,20 @@
 // places, a missing device or missing files, and an interrupt - never leaving a file behind.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <thread>
 
 #include "FileContents.h"
 #include "VideoProbe.h"
+#include "tools/lib/process/ChildProcess.h"
+#include "tools/lib/process/Files.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -32,34 +31,26 @@ struct RecorderRun {
     std::string err;
 };
 
-// Starts the recorder with arguments and the extra environment settings ("NAME=value"), with
-// DISPLAY removed. Returns its pid; stderr goes to errPath.
-pid_t startRecorder(const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment, const std::string& errPath,
-                    const std::string& program = FLUID_RECORD_PROGRAM) {
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    ::unsetenv("DISPLAY");
-    for (const std::string& setting : environment)
-        ::putenv(const_cast<char*>(setting.c_str()));
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(err, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+// The recorder started with the arguments and the extra environment settings, with DISPLAY
+// removed (it must need none) and its stderr written to errPath.
+process::ChildSetup recorderSetup(const std::vector<std::string>& arguments,
+                                  const std::vector<process::EnvironmentChange>& environment,
+                                  const std::string& errPath,
+                                  const std::string& program = FLUID_RECORD_PROGRAM) {
+    process::ChildSetup setup;
+    setup.program = program;
+    setup.arguments = arguments;
+    setup.environment = {{"DISPLAY", std::nullopt}};
+    setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
+    setup.stderrPath = errPath;
+    return setup;
 }
 
-RecorderRun finish(pid_t pid, const std::string& errPath) {
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
+// Waits for the recorder to end: its exit status and what it wrote to stderr.
+RecorderRun finish(process::ChildProcess& recorder, const std::string& errPath) {
     RecorderRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    std::ifstream err(errPath);
-    run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    run.status = recorder.wait();
+    run.err = process::readFile(errPath);
     return run;
 }
 
@@ -130,9 +121,10 @@ protected:
     }
 
     RecorderRun record(const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment = {},
+                       const std::vector<process::EnvironmentChange>& environment = {},
                        const std::string& program = FLUID_RECORD_PROGRAM) {
-        return finish(startRecorder(arguments, environment, errPath, program), errPath);
+        process::ChildProcess recorder(recorderSetup(arguments, environment, errPath, program));
+        return finish(recorder, errPath);
     }
     std::string script(const std::string& text) {
         const fs::path path = dir / ("script" + std::to_string(scripts++) + ".keys");
@@ -257,7 +249,7 @@ TEST_F(RecorderProgram, ADeviceThatCannotStartIsNamedWithExitStatusOne) {
     // Without a vendor library the EGL loader offers no surfaceless platform.
     const RecorderRun noDriver =
         record({"--frames", "3", "--out", (dir / "x.mp4").string()},
-               {"__EGL_VENDOR_LIBRARY_FILENAMES=" + (dir / "none.json").string()});
+               {{"__EGL_VENDOR_LIBRARY_FILENAMES", (dir / "none.json").string()}});
     EXPECT_EQ(noDriver.status, 1);
     EXPECT_NE(noDriver.err.find("no headless OpenGL device: EGL has no surfaceless platform"),
               std::string::npos)
@@ -279,7 +271,8 @@ TEST_F(RecorderProgram, ADeviceThatCannotStartIsNamedWithExitStatusOne) {
 
 TEST_F(RecorderProgram, AnInterruptedRecordingLeavesNoFile) {
     const std::string path = (dir / "long.mp4").string();
-    const pid_t pid = startRecorder({"--frames", "100000", "--out", path}, {}, errPath);
+    process::ChildProcess recorder(
+        recorderSetup({"--frames", "100000", "--out", path}, {}, errPath));
     // Wait until frames are being written (the temporary file has grown), then interrupt.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
@@ -290,8 +283,8 @@ TEST_F(RecorderProgram, AnInterruptedRecordingLeavesNoFile) {
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ::kill(pid, SIGINT);
-    const RecorderRun run = finish(pid, errPath);
+    recorder.signal(SIGINT);
+    const RecorderRun run = finish(recorder, errPath);
     EXPECT_EQ(run.status, 130);
     EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
     EXPECT_TRUE(listTree(dir).empty());
