@@ -14,9 +14,8 @@ static_assert(!kVectorBuild, "the one-at-a-time walks belong to the scalar build
 
 inline constexpr bool kForceWalkReadsRecords = false;
 
-inline std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n,
-                                 std::uint32_t, float x, float y, float z, float hSq,
-                                 std::uint32_t* out) {
+inline std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, std::uint32_t,
+                                 float x, float y, float z, float hSq, std::uint32_t* out) {
     std::uint32_t count = 0;
     for (int row = 0; row < n.rows; ++row) {
         for (std::uint32_t j = n.begin[row]; j < n.end[row]; ++j) {

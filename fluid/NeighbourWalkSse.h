@@ -107,8 +107,8 @@ inline constexpr int kLanesLeft[4] = {0x0, 0x1, 0x3, 0x7};
 // squared distance; then the density sum over the listed ones in walk order, each term formed
 // from that same squared distance exactly as one at a time. Returns the length of the
 // neighbour list (slots, the subject left out) written to out.
-inline std::uint32_t densityWalk(const Candidates& c, const sph::Subject& s, const sph::Kernel& kernel,
-                          std::uint32_t* out, float& density) {
+inline std::uint32_t densityWalk(const Candidates& c, const sph::Subject& s,
+                                 const sph::Kernel& kernel, std::uint32_t* out, float& density) {
     const __m128 xi = _mm_set1_ps(s.x), yi = _mm_set1_ps(s.y), zi = _mm_set1_ps(s.z),
                  reach = _mm_set1_ps(kernel.hSq);
     const float* __restrict cx = c.x;
@@ -152,7 +152,6 @@ inline std::uint32_t densityWalk(const Candidates& c, const sph::Subject& s, con
     return kept;
 }
 
-
 // Four floats from scattered slots into one register, lane k from slot idx[k].
 inline __m128 gatherLanes(const float* field, const std::uint32_t* idx) {
     const __m128 a = _mm_unpacklo_ps(_mm_load_ss(field + idx[0]), _mm_load_ss(field + idx[1]));
@@ -169,8 +168,9 @@ inline __m128 gatherLanes(const float* field, const std::uint32_t* idx) {
 // the subject's, so it is not gathered. Returns false, with the sums unfinished, when the list
 // holds a coincident neighbour.
 template <bool uniformMass>
-inline bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list, std::uint32_t length,
-                   const sph::Subject& s, const sph::Kernel& kernel, sph::ForceSums& f) {
+inline bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list,
+                          std::uint32_t length, const sph::Subject& s, const sph::Kernel& kernel,
+                          sph::ForceSums& f) {
     const __m128 xi = _mm_set1_ps(s.x), yi = _mm_set1_ps(s.y), zi = _mm_set1_ps(s.z);
     const __m128 vxi = _mm_set1_ps(s.vx), vyi = _mm_set1_ps(s.vy), vzi = _mm_set1_ps(s.vz);
     const __m128 h = _mm_set1_ps(kernel.h), pressureCoefficient = _mm_set1_ps(kernel.pressure),
@@ -254,8 +254,9 @@ inline bool forceSumsWide(const ForceWorkspace& work, const std::uint32_t* list,
 
 inline constexpr bool kForceWalkReadsRecords = true;
 
-inline std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, std::uint32_t self,
-                          float x, float y, float z, float hSq, std::uint32_t* out) {
+inline std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n,
+                                 std::uint32_t self, float x, float y, float z, float hSq,
+                                 std::uint32_t* out) {
     const __m128 xi = _mm_set1_ps(x), yi = _mm_set1_ps(y), zi = _mm_set1_ps(z),
                  reach = _mm_set1_ps(hSq);
     const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
