@@ -22,6 +22,7 @@ void runLoop(SDL_Window* window) {
     SDL_Event event;
     for (;;) {
         if (SDL_PollEvent(&event)) {
+            noteKeyEvent(event);
             gatherMouseMotion(event, window);
             if (windowProc(event, window))
                 return;
@@ -29,6 +30,7 @@ void runLoop(SDL_Window* window) {
         }
         if (!mainApp.update())
             closeProgramWindow(window);
+        keyboardFrameDone();
     }
 }
 }  // namespace

@@ -66,7 +66,9 @@ void frame() {
     if (!mainApp.update()) {
         emscripten_cancel_main_loop();
         endProgram();
+        return;
     }
+    pageKeyboardFrameDone();
 }
 }  // namespace
 

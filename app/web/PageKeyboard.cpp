@@ -1,14 +1,18 @@
-// Key state of the page from the window's keydown and keyup events. The browser's keyCode of a
+// Key state of the page from the window's keydown and keyup events, with the presses between two
+// animation frames kept for the next one (KeyTaps.h). The browser's keyCode of a
 // key is the virtual-key code the program reads (letters and digits as their upper-case ASCII
 // code, arrows, Space, Page Up and Down, F1 and F12), so it indexes the table directly.
 #include "app/web/PageKeyboard.h"
 
 #include <emscripten/html5.h>
 
+#include "app/KeyTaps.h"
 #include "fluid/KeyState.h"
 
 namespace {
 bool held[256] = {};
+// Presses between two animation frames, seen by the next frame even if released already.
+KeyTaps taps;
 
 // The keys whose default action scrolls the page or opens the browser's help or developer
 // tools; the program takes them for itself.
@@ -34,6 +38,8 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     if (code == 0 || code >= 256)
         return EM_FALSE;
     held[code] = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
+    if (eventType == EMSCRIPTEN_EVENT_KEYDOWN && !event->repeat)
+        taps.press(static_cast<int>(code));
     // With a modifier the key belongs to the browser (shortcuts); otherwise keep the page still.
     const bool modified = event->ctrlKey || event->altKey || event->metaKey;
     return takenFromBrowser(static_cast<int>(code)) && !modified ? EM_TRUE : EM_FALSE;
@@ -65,6 +71,11 @@ void stopListeningToPageKeyboard() {
     onBlur(0, nullptr, nullptr);
 }
 
+void pageKeyboardFrameDone() {
+    taps.frameDone();
+}
+
 std::int16_t pageKeyState(int virtualKey) {
-    return (virtualKey >= 0 && virtualKey < 256 && held[virtualKey]) ? 0x80 : 0;
+    const bool down = virtualKey >= 0 && virtualKey < 256 && held[virtualKey];
+    return taps.state(virtualKey, down ? kKeyDownState : 0);
 }

@@ -9,5 +9,9 @@
 bool listenToPageKeyboard();
 void stopListeningToPageKeyboard();
 
-// 0x80 while the key is held, else 0: the form of the key-state query.
+// Called after every animation frame: the presses before it have been seen.
+void pageKeyboardFrameDone();
+
+// 0x80 while the key is held, or when it was pressed since the last frame; else 0: the form of
+// the key-state query.
 std::int16_t pageKeyState(int virtualKey);

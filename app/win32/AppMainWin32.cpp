@@ -21,13 +21,14 @@ constexpr int kClientHeight = 480;
 constexpr wchar_t kClassName[] = L"sampleClass";
 constexpr wchar_t kTitle[] = L"SPH法による流体シミュレーション";
 
-// Closing the window by any means ends in WM_DESTROY through the default handling. Dragging and
-// the wheel move the camera.
+// Closing the window by any means ends in WM_DESTROY through the default handling. Key presses
+// are noted for the next frame; dragging and the wheel move the camera.
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DESTROY) {
         PostQuitMessage(0);
         return 0;
     }
+    noteKeyMessage(message, wParam, lParam);
     if (handleMouseMessage(window, message, wParam, lParam))
         return 0;
     return DefWindowProcW(window, message, wParam, lParam);
@@ -70,6 +71,7 @@ void runLoop(HWND window, MSG& message) {
         }
         if (!mainApp.update())
             DestroyWindow(window);
+        keyboardFrameDone();
     }
 }
 }  // namespace
