@@ -398,6 +398,86 @@ int differingPixels(const e2e::Image& a, const e2e::Image& b) {
     return count;
 }
 
+// Taps as a fast typist or a remote desktop sends them: press and release at once, so both
+// usually arrive between two frames. Each one still counts: H toggles the overlay every time, S
+// cycles the shaking (after one tap the box shakes, after two more it is still again) and Space
+// brings the sphere.
+TEST_P(ProgramEndToEnd, InstantTapsAreNeverLost) {
+    process::VirtualDisplay display(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(display.running()) << "Xvfb could not be started";
+    const std::string& d = display.name();
+    process::ChildProcess program(
+        e2e::programSetup(GetParam().path, programDirectory_.string(), d, stderrPath()));
+    std::string window;
+    ASSERT_TRUE(process::waitUntil(30s, [&] {
+        window = findProgramWindow(d, true);
+        return !window.empty() || !program.running();
+    }));
+    ASSERT_FALSE(window.empty()) << process::readFile(stderrPath());
+    const WindowGeometry g = geometryOf(d, window);
+    const auto capture = [&] { return e2e::captureScreen(d, g.x, g.y, g.width, g.height); };
+    e2e::runCommand(
+        d, "xdotool mousemove " + std::to_string(g.x + 10) + " " + std::to_string(g.y + 10));
+    sleep(3);
+    // An arrow key stops the automatic turn, so that the box stands still unless it is shaken.
+    pressKey(d, "Left");
+    usleep(500 * 1000);
+
+    int toggles = 0;
+    bool shown = false;
+    for (int tap = 0; tap < 8; ++tap) {
+        e2e::runCommand(d, "xdotool key h");
+        const bool toggled = process::waitUntil(3s, [&] {
+            const int text = overlayTextPixels(capture());
+            return shown ? text < 50 : text > 1000;
+        });
+        if (toggled) {
+            ++toggles;
+            shown = !shown;
+        }
+    }
+    EXPECT_EQ(toggles, 8) << "taps of H toggled the overlay " << toggles << " times out of 8";
+
+    // The box's outline in four pictures 150 ms apart: the same place in all while still.
+    const auto boxStill = [&] {
+        const Bounds first = boundsOf(capture(), isBoxOutline);
+        for (int look = 0; look < 3; ++look) {
+            usleep(150 * 1000);
+            const Bounds next = boundsOf(capture(), isBoxOutline);
+            if (next.x0 != first.x0 || next.y0 != first.y0 || next.x1 != first.x1 ||
+                next.y1 != first.y1)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(boxStill()) << "the box moves before S";
+    e2e::runCommand(d, "xdotool key s");
+    usleep(300 * 1000);
+    EXPECT_FALSE(boxStill()) << "a tap of S did not start the shaking";
+    e2e::runCommand(d, "xdotool key s");
+    usleep(500 * 1000);
+    e2e::runCommand(d, "xdotool key s");
+    EXPECT_TRUE(process::waitUntil(5s, boxStill))
+        << "two more taps of S did not bring the box to rest";
+
+    const int whiteBefore = countPixels(capture(), isObstacleWhite);
+    e2e::runCommand(d, "xdotool key space");
+    sleep(2);
+    // The sphere rises and sinks in the water: the best of a few looks counts.
+    int whiteWithObstacle = 0;
+    for (int look = 0; look < 4; ++look) {
+        whiteWithObstacle = std::max(whiteWithObstacle, countPixels(capture(), isObstacleWhite));
+        usleep(400 * 1000);
+    }
+    EXPECT_GT(whiteWithObstacle, whiteBefore + 1000) << "a tap of Space did not bring the sphere";
+
+    ASSERT_EQ(e2e::runCommand(d, std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window).exitCode,
+              0);
+    const std::optional<int> status = program.waitForExit(15s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+    EXPECT_EQ(*status, 0);
+}
+
 // The viewer's controls: a drag turns the scene and stops the automatic turn, P pauses (the
 // picture then stands still), the wheel zooms while paused, N steps, P resumes, and the window
 // still closes with exit code 0.
