@@ -8,6 +8,10 @@
 #   e2e.sh PROGRAM.exe PROBE.exe viewer           a drag stops the automatic turn, P pauses (the
 #                                                 picture stands still), the wheel zooms, N and
 #                                                 P again, and a close request ends it with 0
+#   e2e.sh PROGRAM.exe PROBE.exe taps             instant taps (press and release at once):
+#                                                 H toggles the overlay 8 times out of 8, S
+#                                                 starts and stops the shaking, Space brings
+#                                                 the sphere
 #   e2e.sh PROGRAM.exe PROBE.exe missing-texture  started where the textures are not: their
 #                                                 message box (caption and text read back), the
 #                                                 window never shown, exit code 0
@@ -63,7 +67,8 @@ import re
 data = open(sys.argv[1], 'rb').read()
 header = re.match(rb'P6\s+(\d+)\s+(\d+)\s+255\s', data)  # binary RGB, one byte a colour
 width, height, pixels = int(header.group(1)), int(header.group(2)), data[header.end():]
-blue = orange = white = 0
+blue = orange = white = overlay = 0
+box = [width, height, -1, -1]
 for i in range(0, width * height * 3, 3):
     r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
     if b >= 150 and r <= 110 and b >= g + 40 and g >= r + 25:
@@ -72,9 +77,16 @@ for i in range(0, width * height * 3, 3):
         orange += 1  # the floor grid
     if r >= 100 and g + 5 >= r and b >= g and b - r <= 60 and g + 40 >= b:
         white += 1  # the obstacle's white sphere
+    x, y = (i // 3) % width, (i // 3) // width
+    if x < 300 and y < 280 and r >= 235 and g >= 235 and b >= 235:
+        overlay += 1  # the overlay's white text in its corner
+    if 100 <= r <= 170 and 160 <= g <= 220 and b >= 230:
+        box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]  # the box's outline
 print("blue", blue)
 print("orange", orange)
 print("white", white)
+print("overlay", overlay)
+print("box", *box)
 PY
 }
 
@@ -188,6 +200,74 @@ viewer)
   shot still-running
   same running still-running && fail "the simulation did not resume"
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+  probe close sampleClass >/dev/null || fail "no window to close"
+  wait_exit "$program_pid" 30
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"
+  ;;
+taps)
+  # Press and release at once, as a fast typist or a remote desktop sends them: both usually
+  # arrive between two frames, and each tap must still count.
+  (cd "$(dirname "$program")" && exec "$wine_run" "$program") &
+  program_pid=$!
+  info="$(probe window sampleClass 60)" || fail "no visible window of class sampleClass"
+  read -r cx cy cw ch <<<"$(value client "$info")"
+  sleep 3
+  xdotool mousemove $((cx + 20)) $((cy + 20))
+  # An arrow key stops the automatic turn, so that the box stands still unless it is shaken.
+  xdotool keydown Left
+  sleep 0.3
+  xdotool keyup Left
+  sleep 0.5
+  toggles=0
+  shown=0
+  for tap in 1 2 3 4 5 6 7 8; do
+    xdotool key h
+    for _ in $(seq 10); do
+      text="$(value overlay "$(capture_counts "$cx" "$cy" "$cw" "$ch")")"
+      if { [ "$shown" = 0 ] && [ "$text" -gt 1000 ]; } || { [ "$shown" = 1 ] && [ "$text" -lt 50 ]; }; then
+        toggles=$((toggles + 1))
+        shown=$((1 - shown))
+        break
+      fi
+      sleep 0.2
+    done
+  done
+  echo "taps of H toggled the overlay $toggles times out of 8"
+  [ "$toggles" -eq 8 ] || fail "taps of H were lost"
+  # The box's outline in four pictures: the same place in all while still.
+  box_still() {
+    local first next
+    first="$(value box "$(capture_counts "$cx" "$cy" "$cw" "$ch")")"
+    for _ in 1 2 3; do
+      sleep 0.15
+      next="$(value box "$(capture_counts "$cx" "$cy" "$cw" "$ch")")"
+      [ "$next" = "$first" ] || return 1
+    done
+  }
+  box_still || fail "the box moves before S"
+  xdotool key s
+  sleep 0.3
+  box_still && fail "a tap of S did not start the shaking"
+  xdotool key s
+  sleep 0.5
+  xdotool key s
+  rest=0
+  for _ in 1 2 3 4 5; do
+    sleep 0.5
+    if box_still; then rest=1; break; fi
+  done
+  [ "$rest" = 1 ] || fail "two more taps of S did not bring the box to rest"
+  white_before="$(value white "$(capture_counts "$cx" "$cy" "$cw" "$ch")")"
+  xdotool key space
+  sleep 2
+  most_white=0
+  for _ in 1 2 3 4; do
+    white="$(value white "$(capture_counts "$cx" "$cy" "$cw" "$ch")")"
+    [ "$white" -gt "$most_white" ] && most_white="$white"
+    sleep 0.4
+  done
+  echo "after a tap of Space: most white $most_white, before $white_before"
+  [ "$most_white" -gt $((white_before + 1000)) ] || fail "a tap of Space did not bring the sphere"
   probe close sampleClass >/dev/null || fail "no window to close"
   wait_exit "$program_pid" 30
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"
