@@ -179,6 +179,32 @@ async function hold(page, key, frames) {
   await page.keyboard.up(key);
 }
 
+// The overlay's white text in the panel's corner of the canvas (the top-left 300 x 280 pixels).
+async function overlayTextPixels(page) {
+  const shot = decodePng(Buffer.from(await (await page.$('#canvas')).screenshot({type: 'png'})));
+  let count = 0;
+  for (let y = 0; y < Math.min(280, shot.height); ++y) {
+    for (let x = 0; x < Math.min(300, shot.width); ++x) {
+      const i = (y * shot.width + x) * 4;
+      if (shot.rgba[i] > 235 && shot.rgba[i + 1] > 235 && shot.rgba[i + 2] > 235) ++count;
+    }
+  }
+  return count;
+}
+
+// Dispatches key presses and releases on the window in one go, so that no animation frame can
+// run between them: `keys` like 'H' (a tap) or 'HH' (two taps).
+async function tapWithinOneFrame(page, keys) {
+  await page.evaluate((codes) => {
+    for (const code of codes) {
+      for (const type of ['keydown', 'keyup']) {
+        window.dispatchEvent(new KeyboardEvent(type, {key: String.fromCharCode(code).toLowerCase(),
+                                                      keyCode: code, which: code}));
+      }
+    }
+  }, Array.from(keys, (k) => k.charCodeAt(0)));
+}
+
 // Frames per second the page reaches with n particles, measured over `seconds`.
 async function frameRate(page, seconds) {
   const before = await framesRun(page);
@@ -248,19 +274,7 @@ const cases = {
     try {
       const {page, problems} = await startedPage(browser, server);
       await waitFrames(page, 30);
-      // White text in the panel's corner (the top-left 300 x 280 pixels).
-      const overlayText = async () => {
-        const shot = decodePng(Buffer.from(await (await page.$('#canvas')).screenshot(
-          {type: 'png'})));
-        let count = 0;
-        for (let y = 0; y < Math.min(280, shot.height); ++y) {
-          for (let x = 0; x < Math.min(300, shot.width); ++x) {
-            const i = (y * shot.width + x) * 4;
-            if (shot.rgba[i] > 235 && shot.rgba[i + 1] > 235 && shot.rgba[i + 2] > 235) ++count;
-          }
-        }
-        return count;
-      };
+      const overlayText = () => overlayTextPixels(page);
       check(await overlayText() < 50, 'no overlay at start');
       await hold(page, 'h', 3);
       await waitFrames(page, 3);
@@ -295,6 +309,32 @@ const cases = {
       await hold(page, 'F1', 3);
       await waitFrames(page, 3);
       check(await overlayText() < 50, 'F1 hides the overlay');
+      check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
+    } finally {
+      server.close();
+    }
+  },
+
+  // A keydown and its keyup dispatched within one animation frame count as one press: H toggles
+  // the overlay once for each such tap, and two taps within one frame are one press too.
+  async quickTaps(browser) {
+    const server = await serve();
+    try {
+      const {page, problems} = await startedPage(browser, server);
+      await waitFrames(page, 30);
+      check(await overlayTextPixels(page) < 50, 'no overlay at start');
+      let shown = false;
+      for (let tap = 1; tap <= 4; ++tap) {
+        await tapWithinOneFrame(page, 'H');
+        await waitFrames(page, 3);
+        shown = !shown;
+        const text = await overlayTextPixels(page);
+        check(shown ? text > 1000 : text < 50,
+              `tap ${tap} of H within one frame ${shown ? 'shows' : 'hides'} the overlay`);
+      }
+      await tapWithinOneFrame(page, 'HH');
+      await waitFrames(page, 3);
+      check(await overlayTextPixels(page) > 1000, 'two taps of H within one frame are one press');
       check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
     } finally {
       server.close();
