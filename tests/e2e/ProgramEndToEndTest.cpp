@@ -119,6 +119,17 @@ std::string findProgramWindow(const std::string& display, bool visibleOnly) {
     return ids;
 }
 
+// The visible window of class sampleClass, once it is there; empty when the program ended first
+// or none came within 30 s.
+std::string waitForProgramWindow(const std::string& display, process::ChildProcess& program) {
+    std::string window;
+    process::waitUntil(30s, [&] {
+        window = findProgramWindow(display, true);
+        return !window.empty() || !program.running();
+    });
+    return window;
+}
+
 // Closes every top-level window that is not the program's own (its message boxes) until the
 // program has ended, as a user pressing the boxes' close buttons would. With boxes given, each
 // box is closed only once it is on screen, and its geometry is added there first.
@@ -177,11 +188,7 @@ TEST_P(ProgramEndToEnd, RunsInACentredWindowDrawsTheSceneReactsToKeysAndClosesWi
     process::ChildProcess program(
         e2e::programSetup(GetParam().path, programDirectory_.string(), d, stderrPath()));
 
-    std::string window;
-    ASSERT_TRUE(process::waitUntil(30s, [&] {
-        window = findProgramWindow(d, true);
-        return !window.empty() || !program.running();
-    }));
+    const std::string window = waitForProgramWindow(d, program);
     ASSERT_FALSE(window.empty()) << "no visible window of class sampleClass; stderr:\n"
                                  << process::readFile(stderrPath());
     ASSERT_EQ(window.find('\n'), std::string::npos) << "more than one window: " << window;
@@ -289,11 +296,7 @@ TEST_P(ProgramEndToEnd, OverlayScreenshotAndResizedWindow) {
     process::ChildProcess program(
         e2e::programSetup(GetParam().path, scratch_.string(), d, stderrPath()));
 
-    std::string window;
-    ASSERT_TRUE(process::waitUntil(30s, [&] {
-        window = findProgramWindow(d, true);
-        return !window.empty() || !program.running();
-    }));
+    const std::string window = waitForProgramWindow(d, program);
     ASSERT_FALSE(window.empty()) << process::readFile(stderrPath());
     const WindowGeometry g = geometryOf(d, window);
     e2e::runCommand(
@@ -408,11 +411,7 @@ TEST_P(ProgramEndToEnd, InstantTapsAreNeverLost) {
     const std::string& d = display.name();
     process::ChildProcess program(
         e2e::programSetup(GetParam().path, programDirectory_.string(), d, stderrPath()));
-    std::string window;
-    ASSERT_TRUE(process::waitUntil(30s, [&] {
-        window = findProgramWindow(d, true);
-        return !window.empty() || !program.running();
-    }));
+    const std::string window = waitForProgramWindow(d, program);
     ASSERT_FALSE(window.empty()) << process::readFile(stderrPath());
     const WindowGeometry g = geometryOf(d, window);
     const auto capture = [&] { return e2e::captureScreen(d, g.x, g.y, g.width, g.height); };
@@ -487,11 +486,7 @@ TEST_P(ProgramEndToEnd, PauseSingleStepsDragAndWheelKeepTheProgramRunning) {
     const std::string& d = display.name();
     process::ChildProcess program(
         e2e::programSetup(GetParam().path, programDirectory_.string(), d, stderrPath()));
-    std::string window;
-    ASSERT_TRUE(process::waitUntil(30s, [&] {
-        window = findProgramWindow(d, true);
-        return !window.empty() || !program.running();
-    }));
+    const std::string window = waitForProgramWindow(d, program);
     ASSERT_FALSE(window.empty()) << process::readFile(stderrPath());
     // The legacy X11 name carries the Japanese title in a type X tools decode, not as STRING.
     const std::string name =
