@@ -16,9 +16,13 @@ inline constexpr bool kForceWalkReadsRecords = false;
 
 inline std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood& n, std::uint32_t,
                                  float x, float y, float z, float hSq, std::uint32_t* out) {
+    // The runs' bounds are read once: the list's stores could otherwise be taken to change them,
+    // and be read again for every candidate.
     std::uint32_t count = 0;
-    for (int row = 0; row < n.rows; ++row) {
-        for (std::uint32_t j = n.begin[row]; j < n.end[row]; ++j) {
+    const int rows = n.rows;
+    for (int row = 0; row < rows; ++row) {
+        const std::uint32_t end = n.end[row];
+        for (std::uint32_t j = n.begin[row]; j < end; ++j) {
             const float dx = x - work.x[j];
             const float dy = y - work.y[j];
             const float dz = z - work.z[j];

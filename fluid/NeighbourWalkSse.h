@@ -260,10 +260,13 @@ inline std::uint32_t withinReach(const ForceWorkspace& work, const Neighbourhood
     const __m128 xi = _mm_set1_ps(x), yi = _mm_set1_ps(y), zi = _mm_set1_ps(z),
                  reach = _mm_set1_ps(hSq);
     const __m128i laneIndex = _mm_setr_epi32(0, 1, 2, 3);
+    // The runs' bounds are read once: the list's stores could otherwise be taken to change them.
     std::uint32_t count = 0;
-    for (int row = 0; row < n.rows; ++row) {
-        const __m128i end = _mm_set1_epi32(static_cast<int>(n.end[row]));
-        for (std::uint32_t j = n.begin[row]; j < n.end[row]; j += 4) {
+    const int rows = n.rows;
+    for (int row = 0; row < rows; ++row) {
+        const std::uint32_t rowEnd = n.end[row];
+        const __m128i end = _mm_set1_epi32(static_cast<int>(rowEnd));
+        for (std::uint32_t j = n.begin[row]; j < rowEnd; j += 4) {
             const __m128 dx = _mm_sub_ps(xi, _mm_loadu_ps(work.x + j));
             const __m128 dy = _mm_sub_ps(yi, _mm_loadu_ps(work.y + j));
             const __m128 dz = _mm_sub_ps(zi, _mm_loadu_ps(work.z + j));
