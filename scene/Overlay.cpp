@@ -6,6 +6,8 @@
 // The font's functions are static: each file that includes the header has its own copy.
 #include <stb_easy_font.h>
 
+#include "scene/Version.h"
+
 namespace {
 constexpr float kMargin = 8.0f;    // from the picture's edge to the panel
 constexpr float kPadding = 6.0f;   // from the panel's edge to the text
@@ -66,14 +68,15 @@ unsigned drawOverlay(gfx::Device* device, const OverlayStatus* status, const cha
     if (status) {
         static char statusText[512];
         formatOverlayStatus(*status, statusText, sizeof statusText);
-        static const char kHeading[] = "SPH fluid - H or F1 hides this";
+        static char heading[96];
+        formatOverlayHeading(fluidVersion(), heading, sizeof heading);
         const float keysTop = kMargin + kPadding + kLineHeight + textHeight(statusText) + 6.0f;
-        const float width = std::fmax(std::fmax(textWidth(kHeading), textWidth(statusText)),
+        const float width = std::fmax(std::fmax(textWidth(heading), textWidth(statusText)),
                                       kKeyColumnWidth + textWidth(kOverlayActionColumn));
         const float bottom = keysTop + textHeight(kOverlayKeyColumn) + kPadding;
         builder.rectangle(kMargin, kMargin, kMargin + 2 * kPadding + width, bottom, kPanelColor);
         const float x = kMargin + kPadding;
-        builder.text(x, kMargin + kPadding, kHeading, kHeadingColor);
+        builder.text(x, kMargin + kPadding, heading, kHeadingColor);
         builder.text(x, kMargin + kPadding + kLineHeight, statusText, kTextColor);
         builder.text(x, keysTop, kOverlayKeyColumn, kKeyColor);
         builder.text(x + kKeyColumnWidth, keysTop, kOverlayActionColumn, kTextColor);

@@ -61,6 +61,12 @@ void formatOverlayStatus(const OverlayStatus& s, char* out, std::size_t size) {
                   colorModeName(s.colorMode), s.paused ? "PAUSED" : "running");
 }
 
+void formatOverlayHeading(const char* version, char* out, std::size_t size) {
+    if (!out || size == 0)
+        return;
+    std::snprintf(out, size, "SPH fluid %s - H or F1 hides this", version ? version : "");
+}
+
 const char kOverlayKeyColumn[] =
     "arrows\n"
     "PgUp / PgDn\n"

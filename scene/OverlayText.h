@@ -33,6 +33,9 @@ struct OverlayStatus {
 // The status lines, '\n' between them, into out (size bytes, always terminated).
 void formatOverlayStatus(const OverlayStatus& status, char* out, std::size_t size);
 
+// The panel's title line: the program's name and version, and how to hide the panel.
+void formatOverlayHeading(const char* version, char* out, std::size_t size);
+
 // The key list as two columns that line up: the keys, and what each does ('\n' between lines).
 extern const char kOverlayKeyColumn[];
 extern const char kOverlayActionColumn[];

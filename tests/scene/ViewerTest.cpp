@@ -11,6 +11,7 @@
 #include "scene/FrameClock.h"
 #include "scene/OverlayText.h"
 #include "scene/Pause.h"
+#include "scene/Version.h"
 #include "scene/Viewer.h"
 
 using scene_testing::callTexts;
@@ -174,6 +175,20 @@ TEST(OverlayText, OnlyCharactersTheFontDrawsAreKept) {
     EXPECT_STREQ(out, "a very long lin");
     copyDrawableText(nullptr, out, sizeof out);
     EXPECT_STREQ(out, "");
+}
+
+// The title line names the program's version: the project's number, and for a build of anything
+// but the release commit "-dev." and the commit. A long version is cut, never overrun.
+TEST(OverlayHeading, TellsTheProjectVersion) {
+    const std::string version = fluidVersion();
+    const std::string number = FLUID_PROJECT_VERSION;
+    EXPECT_TRUE(version == number || version.rfind(number + "-dev", 0) == 0) << version;
+    char text[96];
+    formatOverlayHeading(version.c_str(), text, sizeof text);
+    EXPECT_EQ(std::string(text), "SPH fluid " + version + " - H or F1 hides this");
+    char shortText[12];
+    formatOverlayHeading("1.0.0-dev.12.g0123456789ab.dirty", shortText, sizeof shortText);
+    EXPECT_STREQ(shortText, "SPH fluid 1");
 }
 
 TEST(OverlayKeyList, BothColumnsHaveOneLinePerKey) {
