@@ -17,6 +17,7 @@
 #include "fluid/KeyState.h"
 #include "gfx/MessageBox.h"
 #include "scene/Screenshot.h"
+#include "scene/Version.h"
 
 namespace {
 constexpr int kClientWidth = 640;
@@ -110,4 +111,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t fluidParticleCount() {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t fluidFrameCount() {
     return frameCount;
+}
+// The version the program was built as, which the page's own version line must match.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* fluidVersionText() {
+    return fluidVersion();
 }

@@ -225,6 +225,12 @@ const cases = {
                                                         c.clientHeight]);
       check(size.join() === '640,480,640,480', 'the canvas is 640 x 480 (' + size.join() + ')');
       check(await page.title() === 'SPH法による流体シミュレーション', 'the title');
+      // The page's version line, written when the site was built, is the program's own version.
+      const versions = await page.evaluate(() => [
+        document.getElementById('version').textContent,
+        Module.UTF8ToString(Module._fluidVersionText())]);
+      check(/^\d+\.\d+\.\d+(-dev(\.[0-9a-z]+)*)?$/.test(versions[0]) && versions[0] === versions[1],
+            'the page says the version the program was built as (' + versions.join(' / ') + ')');
       await waitFrames(page, 240);
       const settled = await look(page);
       console.log('settled', JSON.stringify(settled.counts));
