@@ -9,6 +9,7 @@
 
 #include "gfx/MessageBox.h"
 #include "gfx/platform/ExecutableDirectory.h"
+#include "gfx/platform/InstalledAssets.h"
 
 Render render;
 
@@ -78,7 +79,8 @@ bool Render::init(gfx::WindowHandle window, unsigned width, unsigned height, boo
     device->setRenderState(gfx::kLighting, 0);
     device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
 
-    const std::string path = platform::executableDirectory() + "shader.bin";
+    const std::string path =
+        platform::assetPath(platform::executableDirectory() + "shader.bin", "shader.bin");
     gfx::Buffer* errors = nullptr;
     if (gfx::createEffectFromFile(device, path.c_str(), nullptr, nullptr,
                                   gfx::kShaderSkipValidation, nullptr, &effect,

@@ -7,6 +7,7 @@
 #include "fluid/Obstacle.h"
 #include "gfx/MessageBox.h"
 #include "gfx/Render.h"
+#include "gfx/platform/InstalledAssets.h"
 #include "scene/Camera.h"
 #include "scene/ColorMode.h"
 #include "scene/FrameMatrices.h"
@@ -44,11 +45,14 @@ bool Game::init() {
         showMessageBox(nullptr, kFluidStorageFailed, nullptr);
         return false;
     }
-    if (gfx::createTextureFromFile(device, "torvanine.dds", &obstacleTexture) != gfx::kOk) {
+    if (gfx::createTextureFromFile(device,
+                                   platform::assetPath("torvanine.dds", "torvanine.dds").c_str(),
+                                   &obstacleTexture) != gfx::kOk) {
         showMessageBox(nullptr, kTextureFailed, nullptr);
         return false;
     }
-    if (gfx::createTextureFromFile(device, "graph.bmp", &particleTexture) != gfx::kOk) {
+    if (gfx::createTextureFromFile(device, platform::assetPath("graph.bmp", "graph.bmp").c_str(),
+                                   &particleTexture) != gfx::kOk) {
         showMessageBox(nullptr, kTextureFailed, nullptr);
         return false;
     }
