@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "app/DisplayLoss.h"
 #include "app/KeyboardState.h"
 #include "app/Main.h"
 #include "app/MouseEvents.h"
@@ -16,18 +17,32 @@
 namespace {
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 480;
+// How long the loop sleeps in the event queue at most while the window shows nothing.
+constexpr int kHiddenWaitMilliseconds = 250;
+
+// Minimised or hidden (a window manager unmaps an iconified window), the window shows nothing.
+bool showsNothing(SDL_Window* window) {
+    return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
 
 // Every waiting event is handled before a frame is drawn; a frame runs only when none waits.
+// While the window shows nothing no frame is drawn, so the simulation waits where it is, and the
+// loop sleeps until an event comes (the window shown again, a key, a ping of the window manager)
+// instead of turning: waking at least four times a second, it never misses a change of state.
 void runLoop(SDL_Window* window) {
     SDL_Event event;
     for (;;) {
-        if (SDL_PollEvent(&event)) {
+        const bool hidden = showsNothing(window);
+        if (hidden ? SDL_WaitEventTimeout(&event, kHiddenWaitMilliseconds) != 0
+                   : SDL_PollEvent(&event) != 0) {
             noteKeyEvent(event);
             gatherMouseMotion(event, window);
             if (windowProc(event, window))
                 return;
             continue;
         }
+        if (hidden)
+            continue;
         if (!mainApp.update())
             closeProgramWindow(window);
         keyboardFrameDone();
@@ -59,6 +74,7 @@ int appMain() {
         return 0;
     }
     mainApp.hwnd = window;
+    endCleanlyWhenTheDisplayIsLost();
 
     // After a failed start-up the window is never shown.
     if (mainApp.init(kClientWidth, kClientHeight, true)) {

@@ -20,6 +20,8 @@ constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 480;
 constexpr wchar_t kClassName[] = L"sampleClass";
 constexpr wchar_t kTitle[] = L"SPH法による流体シミュレーション";
+// How long the loop sleeps in the message queue at most while the window shows nothing.
+constexpr DWORD kHiddenWaitMilliseconds = 250;
 
 // Closing the window by any means ends in WM_DESTROY through the default handling. Key presses
 // are noted for the next frame; dragging and the wheel move the camera.
@@ -58,8 +60,15 @@ HWND createProgramWindow(HINSTANCE instance) {
                            nullptr, instance, nullptr);
 }
 
+// Minimised or hidden, the window shows nothing.
+bool showsNothing(HWND window) {
+    return IsIconic(window) || !IsWindowVisible(window);
+}
+
 // A waiting message is always dispatched first; a frame runs only when the queue is empty. When
-// a frame cannot be drawn the window is destroyed, and the quit message follows.
+// a frame cannot be drawn the window is destroyed, and the quit message follows. While the
+// window shows nothing no frame is drawn, so the simulation waits where it is, and the loop
+// sleeps until a message comes instead of turning, waking at least four times a second.
 void runLoop(HWND window, MSG& message) {
     for (;;) {
         if (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -67,6 +76,10 @@ void runLoop(HWND window, MSG& message) {
                 return;  // WM_QUIT
             TranslateMessage(&message);
             DispatchMessageW(&message);
+            continue;
+        }
+        if (showsNothing(window)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, kHiddenWaitMilliseconds, QS_ALLINPUT);
             continue;
         }
         if (!mainApp.update())

@@ -36,6 +36,13 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
         name_ = ":" + number;
 }
 
+void VirtualDisplay::end(int signalNumber) {
+    if (server_ && server_->running()) {
+        server_->signal(signalNumber);
+        server_->wait();
+    }
+}
+
 VirtualDisplay::~VirtualDisplay() {
     if (server_ && server_->running()) {
         server_->signal(SIGTERM);

@@ -20,6 +20,10 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
+    // Ends the server at once with the signal (SIGKILL: as a crash would) and waits for it; the
+    // programs on its display lose their connection.
+    void end(int signalNumber);
+
     bool running() const { return server_ && server_->started() && !name_.empty(); }
     const std::string& name() const { return name_; }  // ":N", for DISPLAY
 

@@ -1,0 +1,23 @@
+#include "app/DisplayLoss.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+namespace {
+constexpr char kDisplayLostLine[] =
+    "window: the connection to the X server was lost (the server ended or the display was "
+    "closed); the program ends\n";
+
+// Xlib calls this from inside a call whose connection is broken and ends the process if it
+// returns, so it only writes its line and leaves: write() and _exit() need nothing from Xlib or
+// from the program's state, and no destructor or atexit handler runs into the dead connection.
+int displayLost(Display*) {
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, kDisplayLostLine, sizeof kDisplayLostLine - 1);
+    _exit(0);
+}
+}  // namespace
+
+void endCleanlyWhenTheDisplayIsLost() {
+    XSetIOErrorHandler(displayLost);
+}
