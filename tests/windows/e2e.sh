@@ -12,6 +12,9 @@
 #                                                 H toggles the overlay 8 times out of 8, S
 #                                                 starts and stops the shaking, Space brings
 #                                                 the sphere
+#   e2e.sh PROGRAM.exe PROBE.exe minimised        a minute minimised: little processor time
+#                                                 (no frames drawn), then restored: drawing
+#                                                 again, and a close request ends it with 0
 #   e2e.sh PROGRAM.exe PROBE.exe missing-texture  started where the textures are not: their
 #                                                 message box (caption and text read back), the
 #                                                 window never shown, exit code 0
@@ -268,6 +271,39 @@ taps)
   done
   echo "after a tap of Space: most white $most_white, before $white_before"
   [ "$most_white" -gt $((white_before + 1000)) ] || fail "a tap of Space did not bring the sphere"
+  probe close sampleClass >/dev/null || fail "no window to close"
+  wait_exit "$program_pid" 30
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"
+  ;;
+minimised)
+  (cd "$(dirname "$program")" && exec "$wine_run" "$program") &
+  program_pid=$!
+  info="$(probe window sampleClass 60)" || fail "no visible window of class sampleClass"
+  read -r cx cy cw ch <<<"$(value client "$info")"
+  sleep 3
+  # The Linux process that runs the program (the wine-run script is its parent's parent).
+  exe_pid="$(pgrep -n -f "$(basename "$program")" | head -1)"
+  [ -n "$exe_pid" ] || fail "the program's process was not found"
+  cpu_seconds() {  # utime + stime of the process, in seconds
+    awk -v tick="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); print ($12 + $13) / tick }' \
+      "/proc/$exe_pid/stat"
+  }
+  probe minimise sampleClass || fail "the window did not become iconic"
+  sleep 1
+  start="$(cpu_seconds)"
+  sleep 60
+  spent="$(awk -v a="$start" -v b="$(cpu_seconds)" 'BEGIN { printf "%.2f", b - a }')"
+  echo "processor time over 60 s minimised: $spent s"
+  awk -v s="$spent" 'BEGIN { exit !(s < 3.0) }' || fail "busy while minimised: $spent s in 60 s"
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended while minimised"
+  probe restore sampleClass || fail "the window was not restored"
+  start="$(cpu_seconds)"
+  sleep 3
+  after="$(capture_counts "$cx" "$cy" "$cw" "$ch")"
+  echo "restored: $after"
+  [ "$(value blue "$after")" -gt 5000 ] || fail "particles not seen after the restore"
+  awk -v a="$start" -v b="$(cpu_seconds)" 'BEGIN { exit !(b - a > 0.5) }' ||
+    fail "no frames drawn after the restore"
   probe close sampleClass >/dev/null || fail "no window to close"
   wait_exit "$program_pid" 30
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"

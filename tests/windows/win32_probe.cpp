@@ -11,6 +11,9 @@
 //   fluid_win32_probe resize CLASS W H       gives the window of CLASS a W x H client area, as a
 //                                           user dragging its border would; prints "client X Y W H"
 //   fluid_win32_probe close CLASS            sends the window of CLASS a close request
+//   fluid_win32_probe minimise CLASS         minimises the window of CLASS, as its title bar's
+//                                           button does; prints "iconic 1" once it is
+//   fluid_win32_probe restore CLASS          restores it; prints "iconic 0" once it is
 //
 // Exit status 0 on success, 1 when nothing was found in time, 2 for bad arguments.
 #ifndef WIN32_LEAN_AND_MEAN
@@ -132,6 +135,21 @@ int probeClose(const std::wstring& className) {
     return 0;
 }
 
+// ShowWindow from another process is what a task bar does with a window it minimises or
+// restores; the probe then reads the state back.
+int probeShow(const std::wstring& className, int command) {
+    const HWND window = FindWindowW(className.c_str(), nullptr);
+    if (!window)
+        return 1;
+    ShowWindow(window, command);
+    const bool wantIconic = command == SW_MINIMIZE;
+    const HWND reached = waitFor(10.0, [&]() -> HWND {
+        return (IsIconic(window) != FALSE) == wantIconic ? window : nullptr;
+    });
+    std::printf("iconic %d\n", IsIconic(window) ? 1 : 0);
+    return reached ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,8 +162,12 @@ int main(int argc, char** argv) {
         return probeResize(widen(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     if (command == "close" && argc == 3)
         return probeClose(widen(argv[2]));
+    if (command == "minimise" && argc == 3)
+        return probeShow(widen(argv[2]), SW_MINIMIZE);
+    if (command == "restore" && argc == 3)
+        return probeShow(widen(argv[2]), SW_RESTORE);
     std::fprintf(stderr,
                  "usage: fluid_win32_probe window CLASS SECONDS | message-box SECONDS | "
-                 "close CLASS\n");
+                 "close CLASS | minimise CLASS | restore CLASS\n");
     return 2;
 }
