@@ -9,6 +9,28 @@
 
 namespace gfx::gl {
 
+namespace {
+// GL_CONTEXT_LOST, which the GL 3.3 headers of every build do not all name.
+constexpr GLenum kContextLost = 0x0507;
+// How many pending error flags are read at most: one per kind of error, with room to spare.
+constexpr int kMostErrorFlags = 16;
+
+// Whether the device has failed under the program: its context lost (a reset, or the device
+// gone) or out of memory. A read of pixels after such a failure returns whatever the buffer held
+// before, so it must not be passed on as the frame. Reads the pending error flags, which clears
+// them; other errors are no failure of the device.
+bool deviceFailed() {
+    bool failed = false;
+    for (int i = 0; i < kMostErrorFlags; ++i) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR)
+            break;
+        failed = failed || error == kContextLost || error == GL_OUT_OF_MEMORY;
+    }
+    return failed;
+}
+}  // namespace
+
 DeviceChild::DeviceChild(GlDevice* device) : device_(device) {
     device_->ref();
 }
@@ -364,6 +386,8 @@ Result GlDevice::readBackBufferPixels(std::uint8_t* rgba, std::size_t capacity, 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    if (deviceFailed())
+        return kFail;
     // OpenGL's rows run bottom to top; swapped in place.
     const std::size_t row = std::size_t(width_) * 4;
     for (std::uint32_t y = 0; y < height_ / 2; ++y) {

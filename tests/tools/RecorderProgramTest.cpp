@@ -269,6 +269,26 @@ TEST_F(RecorderProgram, ADeviceThatCannotStartIsNamedWithExitStatusOne) {
     EXPECT_EQ(listTree(dir), (std::set<std::string>{"bin", "bin/fluid_record"}));
 }
 
+// The device failing after some frames (its context lost, as in a reset): the frames it can no
+// longer draw are not written as pictures; the recorder ends with exit status 1, one line, and
+// leaves nothing. With the same stand-in loaded but no failure asked for, it records as usual.
+TEST_F(RecorderProgram, ADeviceFailingMidRunEndsWithStatusOneAndLeavesNothing) {
+    const process::EnvironmentChange shim{"LD_PRELOAD", FLUID_DEVICE_LOSS_SHIM};
+    for (const std::string out : {"x.mp4", "frames/"}) {
+        SCOPED_TRACE(out);
+        const RecorderRun run = record({"--frames", "12", "--out", (dir / out).string()},
+                                       {shim, {"FLUID_FAIL_DEVICE_AT", "5"}});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        EXPECT_NE(run.err.find("cannot be read back"), std::string::npos) << run.err;
+        EXPECT_TRUE(listTree(dir).empty());
+    }
+    const RecorderRun healthy =
+        record({"--frames", "12", "--out", (dir / "y.mp4").string()}, {shim});
+    EXPECT_EQ(healthy.status, 0) << healthy.err;
+    EXPECT_EQ(listTree(dir), (std::set<std::string>{"y.mp4"}));
+}
+
 TEST_F(RecorderProgram, AnInterruptedRecordingLeavesNoFile) {
     const std::string path = (dir / "long.mp4").string();
     process::ChildProcess recorder(
