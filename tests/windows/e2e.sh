@@ -281,9 +281,8 @@ minimised)
   info="$(probe window sampleClass 60)" || fail "no visible window of class sampleClass"
   read -r cx cy cw ch <<<"$(value client "$info")"
   sleep 3
-  # The Linux process that runs the program (the wine-run script is its parent's parent).
-  exe_pid="$(pgrep -n -f "$(basename "$program")" | head -1)"
-  [ -n "$exe_pid" ] || fail "the program's process was not found"
+  # The subshell execs wine-run.sh, which execs wine, which becomes the program's process.
+  exe_pid="$program_pid"
   cpu_seconds() {  # utime + stime of the process, in seconds
     awk -v tick="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); print ($12 + $13) / tick }' \
       "/proc/$exe_pid/stat"
