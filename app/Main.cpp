@@ -7,11 +7,20 @@
 // Needs no construction at run time: its handle and the scene's pointers start null.
 constinit Main mainApp;
 
-bool Main::init(unsigned width, unsigned height, bool windowed) {
-    if (!render.init(hwnd, width, height, windowed)) {
-        showMessageBox(hwnd, "Render初期化エラー", nullptr);
+namespace {
+// Render's start-up with the message that follows its own on failure.
+bool startRender(gfx::WindowHandle window, unsigned width, unsigned height, bool windowed) {
+    if (!render.init(window, width, height, windowed)) {
+        showMessageBox(window, "Render初期化エラー", nullptr);
         return false;
     }
+    return true;
+}
+}  // namespace
+
+bool Main::init(unsigned width, unsigned height, bool windowed) {
+    if (!startRender(hwnd, width, height, windowed))
+        return false;
     return game.init();
 }
 
@@ -28,4 +37,17 @@ bool Main::update() {
 void Main::release() {
     game.release();
     render.release();
+}
+
+void Main::releaseGraphics() {
+    game.releaseGraphics();
+    render.release();
+}
+
+bool Main::restoreGraphics(unsigned width, unsigned height, bool windowed) {
+    // Whatever is still held would otherwise be overwritten, and leak.
+    releaseGraphics();
+    if (!startRender(hwnd, width, height, windowed))
+        return false;
+    return game.restoreGraphics();
 }

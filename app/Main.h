@@ -17,6 +17,15 @@ public:
     // The scene, then the graphics objects. Safe after a failed init.
     virtual void release();
 
+    // Every graphics object, the scene's and then Render's, for a window whose graphics context
+    // the system took away (a browser's lost WebGL context). The simulation, the camera and the
+    // rest of the scene stay as they are. Safe in any state.
+    void releaseGraphics();
+    // Makes them again through the start-up's own steps, Render's then the scene's (releasing
+    // first whatever is still held), so that the next update draws the scene where it was. False
+    // after a failure, whose message has been shown; what was created stays held for release().
+    bool restoreGraphics(unsigned width, unsigned height, bool windowed);
+
     gfx::WindowHandle hwnd = nullptr;
     Game game;
 };

@@ -32,19 +32,20 @@ void releaseAndClear(T*& object) {
         object = nullptr;
     }
 }
-}  // namespace
 
-bool Game::init() {
-    gfx::Device* device = render.device;
-    if (device->createVertexDeclaration(kSceneVertexElements, &vertexDeclaration) != gfx::kOk) {
+// The steps of start-up that make graphics objects, shared with their making again on a new
+// device. Each shows its message on failure.
+bool createVertexDeclaration(gfx::VertexDeclaration*& declaration) {
+    if (render.device->createVertexDeclaration(kSceneVertexElements, &declaration) != gfx::kOk) {
         showMessageBox(nullptr, kDeclarationFailed, nullptr);
         return false;
     }
-    // Without its storage the fluid cannot be stepped or drawn, so start-up stops here.
-    if (!fluid.init()) {
-        showMessageBox(nullptr, kFluidStorageFailed, nullptr);
-        return false;
-    }
+    return true;
+}
+
+// "torvanine.dds" first, then "graph.bmp".
+bool loadTextures(gfx::Texture*& obstacleTexture, gfx::Texture*& particleTexture) {
+    gfx::Device* device = render.device;
     if (gfx::createTextureFromFile(device,
                                    platform::assetPath("torvanine.dds", "torvanine.dds").c_str(),
                                    &obstacleTexture) != gfx::kOk) {
@@ -57,6 +58,23 @@ bool Game::init() {
         return false;
     }
     return true;
+}
+}  // namespace
+
+bool Game::init() {
+    if (!createVertexDeclaration(vertexDeclaration))
+        return false;
+    // Without its storage the fluid cannot be stepped or drawn, so start-up stops here.
+    if (!fluid.init()) {
+        showMessageBox(nullptr, kFluidStorageFailed, nullptr);
+        return false;
+    }
+    return loadTextures(obstacleTexture, particleTexture);
+}
+
+bool Game::restoreGraphics() {
+    return createVertexDeclaration(vertexDeclaration) &&
+           loadTextures(obstacleTexture, particleTexture);
 }
 
 bool Game::update() {
@@ -122,8 +140,12 @@ bool Game::update() {
 }
 
 void Game::release() {
+    releaseGraphics();
+    fluid.release();
+}
+
+void Game::releaseGraphics() {
     releaseAndClear(vertexDeclaration);
     releaseAndClear(obstacleTexture);
     releaseAndClear(particleTexture);
-    fluid.release();
 }

@@ -18,6 +18,14 @@ public:
     // Releases what is held (safe after a failed or skipped init), then the fluid's storage.
     virtual void release();
 
+    // The graphics objects alone, for a device that has to be made again (a browser that took
+    // its graphics context away): the vertex declaration and the textures are released, the
+    // fluid and the rest of the scene stay as they are. Safe in any state.
+    void releaseGraphics();
+    // Makes them again on Render's new device through the start-up's own steps. On failure a
+    // message has been shown, false is returned and whatever was created stays held.
+    bool restoreGraphics();
+
     gfx::VertexDeclaration* vertexDeclaration = nullptr;
     gfx::Texture* obstacleTexture = nullptr;
     gfx::Texture* particleTexture = nullptr;

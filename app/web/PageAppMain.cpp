@@ -3,7 +3,15 @@
 // window class, the canvas for the window (hidden until the start-up has succeeded). The
 // browser then calls one frame per displayed frame through requestAnimationFrame, which is the
 // only pacing, as the presentation interval is on the desktop: there is no clock.
+//
+// The browser may take the canvas's WebGL context away (the graphics process restarting, a driver
+// reset, too many contexts) and give it back later. While it is away the program stands still:
+// no frame runs, no WebGL call is made, and a notice takes the canvas's place. When it is back
+// every graphics object is made again through the start-up's own steps and the scene goes on
+// from the state it stood in; the time in between is not caught up.
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -51,25 +59,102 @@ void offerScreenshot(const char* path, const char* name) {
         path, name);
 }
 
+// The notice that stands in the canvas's place while the browser keeps the graphics.
+void showGraphicsNotice() {
+    EM_ASM({
+        if (window.fluidShowGraphicsNotice)
+            window.fluidShowGraphicsNotice();
+    });
+}
+
+void hideGraphicsNotice() {
+    EM_ASM({
+        if (window.fluidHideGraphicsNotice)
+            window.fluidHideGraphicsNotice();
+    });
+}
+
+// Set from the lost event until the graphics are made again.
+bool graphicsLost = false;
+
+void stopListeningToCanvas() {
+    stopListeningToPageMouse(kCanvas);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+}
+
 // Release as at the end of the desktop program's life.
 void endProgram() {
     mainApp.release();
     mainApp.hwnd = nullptr;
+    if (graphicsLost)
+        hideGraphicsNotice();
+    graphicsLost = false;
     hideCanvas();
     stopListeningToPageKeyboard();
-    stopListeningToPageMouse(kCanvas);
+    stopListeningToCanvas();
     setKeyStateQuery(nullptr);
 }
 
+// The browser has taken the context, or is about to tell so: between its taking and the lost
+// event, animation frames still come.
+bool contextGone() {
+    return graphicsLost || emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context());
+}
+
 // One displayed frame. A frame the scene cannot draw ends the program, as closing the window
-// would.
+// would. While the context is gone nothing is stepped or drawn.
 void frame() {
+    if (contextGone())
+        return;
     if (!mainApp.update()) {
         emscripten_cancel_main_loop();
         endProgram();
         return;
     }
     pageKeyboardFrameDone();
+}
+
+void listenToCanvas();
+
+// The graphics objects are released without a WebGL call (their names died with the context),
+// the frames stop and the notice shows. True asks the browser to give the context back.
+EM_BOOL onContextLost(int, const void*, void*) {
+    if (!graphicsLost) {
+        graphicsLost = true;
+        emscripten_pause_main_loop();
+        mainApp.releaseGraphics();
+        showGraphicsNotice();
+        // Destroying the context took every listener on its canvas with it, the one for its
+        // return included.
+        listenToCanvas();
+    }
+    return EM_TRUE;
+}
+
+// Everything is made again as at start-up and the frames go on from where they stopped. A
+// failure ends the program after its start-up message, as a failed start does.
+EM_BOOL onContextRestored(int, const void*, void*) {
+    if (!graphicsLost)
+        return EM_FALSE;
+    if (!mainApp.restoreGraphics(kClientWidth, kClientHeight, true)) {
+        emscripten_cancel_main_loop();
+        endProgram();
+        return EM_FALSE;
+    }
+    graphicsLost = false;
+    hideGraphicsNotice();
+    emscripten_resume_main_loop();
+    return EM_FALSE;
+}
+
+// The canvas's listeners: the mouse, which only moves the camera (a page that refuses them still
+// runs on the keys), and the context's loss and return. Each is listened for once.
+void listenToCanvas() {
+    stopListeningToCanvas();
+    listenToPageMouse(kCanvas);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, onContextRestored);
 }
 }  // namespace
 
@@ -97,8 +182,7 @@ int appMain() {
         return 0;
     }
     showCanvas();
-    // The mouse only moves the camera; a page that refuses its listeners still runs on the keys.
-    listenToPageMouse(kCanvas);
+    listenToCanvas();
     // Frame rate 0: one call per requestAnimationFrame. main returns and the page keeps the
     // program alive between frames.
     emscripten_set_main_loop(frame, 0, EM_FALSE);
@@ -111,6 +195,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t fluidParticleCount() {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t fluidFrameCount() {
     return frameCount;
+}
+// A digest of the simulation's state (FNV-1a over the frame count and every live particle's
+// position, both velocities and density, bit for bit, never a w lane), so that a test can tell
+// whether the state stood still or went on.
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t fluidStateDigest() {
+    std::uint32_t digest = 2166136261u;
+    const auto add = [&digest](std::uint32_t word) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            digest ^= (word >> shift) & 0xFFu;
+            digest *= 16777619u;
+        }
+    };
+    const auto addFloat = [&add](float value) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        add(bits);
+    };
+    add(frameCount);
+    add(fluid.particleCount);
+    for (std::uint32_t i = 0; fluid.particles && i < fluid.particleCount; ++i) {
+        const Particle& p = fluid.particles[i];
+        for (const Vec4* v : {&p.position, &p.velocityHalf, &p.velocity}) {
+            addFloat(v->x);
+            addFloat(v->y);
+            addFloat(v->z);
+        }
+        addFloat(p.density);
+    }
+    return digest;
 }
 // The version the program was built as, which the page's own version line must match.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* fluidVersionText() {

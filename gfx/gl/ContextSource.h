@@ -36,6 +36,10 @@ public:
     virtual int refreshRate() const = 0;
     // Shows the window's back buffer.
     virtual void swap() = 0;
+    // True while the window system has taken the context away with everything made on it, as a
+    // browser may do with a WebGL context at any time. Nothing made on a lost context may be used
+    // or deleted any more: its names died with it. A desktop context is never lost.
+    virtual bool lost() const { return false; }
 };
 
 class ContextSource {

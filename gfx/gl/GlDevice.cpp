@@ -47,7 +47,8 @@ GlDeclaration::GlDeclaration(GlDevice* device, std::vector<Attribute> a)
         glEnableVertexAttribArray(attribute.location);
 }
 GlDeclaration::~GlDeclaration() {
-    glDeleteVertexArrays(1, &vao);
+    if (!device()->contextLost())
+        glDeleteVertexArrays(1, &vao);
 }
 
 bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
@@ -404,15 +405,17 @@ Result GlDevice::drawScreenQuads(const ScreenVertex* vertices, unsigned quadCoun
 }
 
 void GlDevice::destroy() {
-    screenQuads_.destroy();
-    glBindVertexArray(0);
-    glDeleteVertexArrays(1, &emptyVao_);
-    glDeleteBuffers(1, &vertexBuffer_);
-    glDeleteBuffers(1, &indexBuffer_);
-    glDeleteRenderbuffers(1, &colorBuffer_);
-    if (depthBuffer_)
-        glDeleteRenderbuffers(1, &depthBuffer_);
-    glDeleteFramebuffers(1, &framebuffer_);
+    if (!contextLost()) {
+        screenQuads_.destroy();
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &emptyVao_);
+        glDeleteBuffers(1, &vertexBuffer_);
+        glDeleteBuffers(1, &indexBuffer_);
+        glDeleteRenderbuffers(1, &colorBuffer_);
+        if (depthBuffer_)
+            glDeleteRenderbuffers(1, &depthBuffer_);
+        glDeleteFramebuffers(1, &framebuffer_);
+    }
     context_.reset();
     delete this;
 }

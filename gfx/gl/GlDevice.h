@@ -10,7 +10,8 @@
 // - Where the driver cannot wait for the retrace, present() waits out the rest of the display's
 //   refresh period (FramePacer).
 // Objects made by a device hold a reference on it until they are released, so release order is
-// free.
+// free. Released while the context is lost, the device and its objects forget their OpenGL names
+// instead of deleting them: the names died with the context, and a lost context takes no call.
 #pragma once
 
 #include <cstddef>
@@ -97,6 +98,8 @@ public:
             destroy();
     }
     Context& context() { return *context_; }
+    // True while the context is lost; objects released then make no OpenGL call.
+    bool contextLost() const { return context_->lost(); }
     GLuint indexBuffer() const { return indexBuffer_; }
     void setActivePass(PassProgram* pass) { activePass_ = pass; }
     bool pointSprite() const { return pointSprite_; }

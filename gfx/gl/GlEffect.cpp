@@ -34,6 +34,8 @@ public:
     }
     ~GlEffect() override {
         device()->setActivePass(nullptr);
+        if (device()->contextLost())
+            return;
         glUseProgram(0);
         for (auto& t : programs_)
             for (auto& p : t)

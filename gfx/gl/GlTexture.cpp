@@ -13,7 +13,8 @@ GlTexture::GlTexture(GlDevice* device, GLuint i) : DeviceChild(device), id(i) {
 }
 
 GlTexture::~GlTexture() {
-    glDeleteTextures(1, &id);
+    if (!device()->contextLost())
+        glDeleteTextures(1, &id);
     device()->noteTexture(this, false);
 }
 

@@ -1,7 +1,10 @@
 // The OpenGL backend's contexts on a web page: a WebGL2 context (OpenGL ES 3.0) on the page's
 // canvas through emscripten's html5 interface; the window handle is the canvas's CSS selector.
 // The browser shows the canvas after every requestAnimationFrame callback and paces those
-// callbacks to the display, so a swap does nothing and the swap interval is always one.
+// callbacks to the display, so a swap does nothing and the swap interval is always one. The
+// browser may take the context away at any time (lost() tells); destroying it then makes no
+// WebGL call, so the page can give up a lost context and create a new one once the browser
+// brings the canvas's context back.
 #include <emscripten/html5.h>
 
 #include "gfx/gl/ContextSource.h"
@@ -34,6 +37,7 @@ public:
     bool setSwapInterval(int interval) override { return interval == 1; }
     int refreshRate() const override { return 0; }
     void swap() override {}
+    bool lost() const override { return emscripten_is_webgl_context_lost(context_) != EM_FALSE; }
 
 private:
     WindowHandle canvas_;

@@ -1,8 +1,12 @@
 // The application object: Render then the scene at start-up, a frame then Present per update,
-// the scene then the graphics objects at release, and the start-up failures with their messages.
+// the scene then the graphics objects at release, and the start-up failures with their messages;
+// the graphics alone released and made again (a window whose graphics context was taken away)
+// with the simulation kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,14 @@ using scene_testing::shownMessages;
 
 namespace {
 void* const kWindow = reinterpret_cast<void*>(0x5A5A0);
+
+// The live particles as bytes, to tell whether the simulation's state changed.
+std::vector<std::uint8_t> particleBytes() {
+    std::vector<std::uint8_t> bytes(std::size_t(fluid.particleCount) * sizeof(Particle));
+    if (fluid.particles && !bytes.empty())
+        std::memcpy(bytes.data(), fluid.particles, bytes.size());
+    return bytes;
+}
 
 // Position of the first call that starts with prefix, or -1.
 int indexOf(const std::vector<std::string>& calls, const std::string& prefix) {
@@ -130,4 +142,110 @@ TEST(Main, SceneFailureShowsOnlyTheScenesMessageAndReleaseFreesEverything) {
     EXPECT_EQ(graphics.backend.liveObjects(), 0);
     EXPECT_EQ(fluid.particles, nullptr);
     EXPECT_TRUE(graphics.backend.misuse().empty());
+}
+
+TEST(Main, GraphicsReleasedAndMadeAgainTwiceTheSceneGoesOnWhereItStood) {
+    RecordedGraphics graphics;
+    mainApp.hwnd = kWindow;
+    ASSERT_TRUE(mainApp.init(640, 480, true));
+    const std::vector<std::string> startUp = callTexts(graphics.backend);
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(mainApp.update());
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::uint32_t frames = frameCount;
+        const Particle* storage = fluid.particles;
+        const std::vector<std::uint8_t> particles = particleBytes();
+
+        graphics.backend.clearCalls();
+        mainApp.releaseGraphics();
+        // The scene's objects, then Render's; nothing of the simulation.
+        EXPECT_EQ(callTexts(graphics.backend),
+                  (std::vector<std::string>{"declaration1.release()",
+                                            "texture(\"torvanine.dds\").release()",
+                                            "texture(\"graph.bmp\").release()", "effect.release()",
+                                            "device.release()", "graphics.release()"}));
+        EXPECT_EQ(graphics.backend.liveObjects(), 0);
+        graphics.backend.clearCalls();
+        mainApp.releaseGraphics();  // again: nothing is held any more
+        EXPECT_TRUE(graphics.backend.calls().empty());
+
+        ASSERT_TRUE(mainApp.restoreGraphics(640, 480, true));
+        // Every object is made again by the start-up's own steps, in their order.
+        EXPECT_EQ(callTexts(graphics.backend), startUp);
+        EXPECT_TRUE(shownMessages().empty());
+        EXPECT_EQ(fluid.particles, storage);
+        EXPECT_EQ(particleBytes(), particles) << "the simulation changed";
+        EXPECT_EQ(frameCount, frames);
+
+        graphics.backend.clearCalls();
+        ASSERT_TRUE(mainApp.update());
+        EXPECT_EQ(frameCount, frames + 1) << "the next frame takes the next step";
+        EXPECT_NE(particleBytes(), particles);
+        EXPECT_EQ(callTexts(graphics.backend).back(), "device.present(null, null, null, null)");
+        // The recorder notes any use of an object released with the old device.
+        EXPECT_TRUE(graphics.backend.misuse().empty()) << graphics.backend.misuse().front();
+    }
+
+    mainApp.release();
+    EXPECT_EQ(graphics.backend.liveObjects(), 0);
+    EXPECT_EQ(fluid.particles, nullptr);
+}
+
+TEST(Main, MakingTheGraphicsAgainWhileStillHeldReleasesTheOldOnesFirst) {
+    RecordedGraphics graphics;
+    mainApp.hwnd = kWindow;
+    ASSERT_TRUE(mainApp.init(640, 480, true));
+    const int live = graphics.backend.liveObjects();
+    ASSERT_TRUE(mainApp.restoreGraphics(640, 480, true));
+    EXPECT_EQ(graphics.backend.liveObjects(), live) << "the first objects were never released";
+    ASSERT_TRUE(mainApp.update());
+    mainApp.release();
+    EXPECT_EQ(graphics.backend.liveObjects(), 0);
+    EXPECT_TRUE(graphics.backend.misuse().empty());
+}
+
+TEST(Main, MakingTheGraphicsAgainFailsWithTheStartUpMessagesAndReleaseFreesEverything) {
+    const struct {
+        const char* name;
+        void (*fail)(gfx::RecordingOptions&);
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"device fails twice",
+         [](gfx::RecordingOptions& o) { o.createDeviceFailures = 3; },
+         {"Direct3Dデバイスを初期化できませんでした.", "Render初期化エラー"}},
+        {"effect fails",
+         [](gfx::RecordingOptions& o) {
+             o.failEffect = true;
+             o.effectErrorText = "line 3: bad";
+         },
+         {"line 3: bad", "Render初期化エラー"}},
+        {"declaration fails",
+         [](gfx::RecordingOptions& o) { o.failVertexDeclaration = true; },
+         {"頂点宣言の作成に失敗しました."}},
+        {"texture fails",
+         [](gfx::RecordingOptions& o) { o.failingTextures.insert("graph.bmp"); },
+         {"テクスチャがロードできませんでした."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordedGraphics graphics;
+        mainApp.hwnd = kWindow;
+        ASSERT_TRUE(mainApp.init(640, 480, true));
+        mainApp.releaseGraphics();
+        // The first createDevice call was start-up's.
+        c.fail(graphics.backend.options());
+        EXPECT_FALSE(mainApp.restoreGraphics(640, 480, true));
+        std::vector<std::string> shown;
+        for (const auto& m : shownMessages())
+            shown.push_back(m.text);
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_NE(fluid.particles, nullptr) << "the simulation was released with the graphics";
+
+        mainApp.release();
+        EXPECT_EQ(graphics.backend.liveObjects(), 0) << "something created was not released";
+        EXPECT_EQ(fluid.particles, nullptr);
+        EXPECT_TRUE(graphics.backend.misuse().empty());
+    }
 }

@@ -1,8 +1,8 @@
 // Starts the fluid program on this page. It checks that the page came from a web server, fetches
 // the three assets into the program's file system before the program starts (the effect beside
 // the program in /program, the textures in the working directory /), shows every start-up
-// message in the panel and on the console, and keeps a status line with the particle count and
-// the frame rate.
+// message in the panel and on the console, shows a notice in the canvas's place while the browser
+// keeps the graphics context, and keeps a status line with the particle count and the frame rate.
 'use strict';
 (function () {
   const panel = document.getElementById('messages');
@@ -40,6 +40,18 @@
   };
   window.fluidHideCanvas = function () {
     canvas.hidden = true;
+  };
+
+  // While the browser keeps the graphics context the program stands still, and this notice
+  // takes the canvas's place.
+  const graphicsNotice = document.getElementById('graphics-notice');
+  window.fluidShowGraphicsNotice = function () {
+    canvas.hidden = true;
+    graphicsNotice.hidden = false;
+  };
+  window.fluidHideGraphicsNotice = function () {
+    graphicsNotice.hidden = true;
+    canvas.hidden = false;
   };
 
   // A screenshot the program saved (F12) in its file system, handed to the user as a download.

@@ -150,8 +150,10 @@ async function waitFrames(page, frames) {
                   frames + ' frames');
 }
 
-async function startedPage(browser, server, query = '') {
+// prepare(page), when given, runs before the page is loaded.
+async function startedPage(browser, server, query = '', prepare = null) {
   const {page, problems} = await openPage(browser);
+  if (prepare) await prepare(page);
   await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
   await waitUntil(page, () => !document.getElementById('canvas').hidden ||
                              !document.getElementById('messages').hidden, null, 120000,
@@ -213,7 +215,73 @@ async function frameRate(page, seconds) {
   return ((await framesRun(page)) - before) * 1000 / (Date.now() - start);
 }
 
+// --- The graphics context taken away --------------------------------------------------------
+
+// Before the page loads: every WebGL2 call made on a lost context is noted (its name) in
+// window.callsWhileLost, and every console message from then on in `messages`.
+async function watchLostContext(page, messages) {
+  page.on('console', (message) => messages.push(message.type() + ': ' + message.text()));
+  await page.evaluateOnNewDocument(() => {
+    window.callsWhileLost = [];
+    const proto = WebGL2RenderingContext.prototype;
+    for (const name of Object.getOwnPropertyNames(proto)) {
+      const original = Object.getOwnPropertyDescriptor(proto, name).value;
+      if (typeof original !== 'function' || name === 'constructor' || name === 'isContextLost')
+        continue;
+      proto[name] = function (...args) {
+        if (this.isContextLost() && window.callsWhileLost.length < 100)
+          window.callsWhileLost.push(name);
+        return original.apply(this, args);
+      };
+    }
+  });
+}
+
+// Takes the canvas's context away as a browser would (WEBGL_lose_context), in the same task as
+// reading the state, so that no frame can run in between. Returns the state it stood in.
+async function loseContext(page) {
+  return page.evaluate(() => {
+    window.contextLoss = document.getElementById('canvas').getContext('webgl2')
+                             .getExtension('WEBGL_lose_context');
+    const state = {digest: Module._fluidStateDigest(), frames: Module._fluidFrameCount()};
+    window.contextLoss.loseContext();
+    return state;
+  });
+}
+
+async function programState(page) {
+  return page.evaluate(() => ({digest: Module._fluidStateDigest(),
+                               frames: Module._fluidFrameCount()}));
+}
+
+async function graphicsNotice(page) {
+  return page.evaluate(() => {
+    const notice = document.getElementById('graphics-notice');
+    return {shown: !!notice && !notice.hidden, text: notice ? notice.innerText : '',
+            canvasHidden: document.getElementById('canvas').hidden};
+  });
+}
+
+// Waits for the notice in the canvas's place and checks that nothing runs while it shows.
+async function checkStandsStill(page, before, seconds) {
+  await waitUntil(page, () => {
+    const notice = document.getElementById('graphics-notice');
+    return notice && !notice.hidden && document.getElementById('canvas').hidden;
+  }, null, 20000, "the notice in the canvas's place");
+  const notice = await graphicsNotice(page);
+  check(notice.text.includes('The browser has taken the graphics away'),
+        'the notice says why the fluid waits: ' + notice.text);
+  await settle(seconds * 1000);
+  const during = await programState(page);
+  check(during.frames === before.frames, `no frame ran while the context was lost ` +
+        `(${before.frames} then ${during.frames})`);
+  check(during.digest === before.digest, 'the simulation stood still');
+  const calls = await page.evaluate(() => window.callsWhileLost);
+  check(calls.length === 0, 'no WebGL call on the lost context: ' + calls.join(', '));
+}
+
 const cases = {
+
   // The page starts, draws the water in the box over the orange grid, and the keys act on it.
   async scene(browser) {
     const server = await serve();
@@ -386,6 +454,100 @@ const cases = {
 
       await press('p');
       await waitFrames(page, 30);
+      check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
+    } finally {
+      server.close();
+    }
+  },
+
+  // The browser takes the WebGL context away and gives it back, twice: while it is away a
+  // notice stands in the canvas's place and nothing runs; when it is back the scene is drawn
+  // again and goes on from the state it stood in, without catching up the time in between.
+  async contextLostAndRestored(browser) {
+    const server = await serve();
+    try {
+      const messages = [];
+      const {page, problems} =
+          await startedPage(browser, server, '', (p) => watchLostContext(p, messages));
+      await waitFrames(page, 60);
+      // The state when the notice goes, before any frame after the return can run, and the frame
+      // count in each of the page's next ten animation frames.
+      await page.evaluate(() => {
+        const hide = window.fluidHideGraphicsNotice;
+        window.fluidHideGraphicsNotice = () => {
+          window.stateAtReturn = {digest: Module._fluidStateDigest(),
+                                  frames: Module._fluidFrameCount()};
+          const counts = [];
+          const tick = () => {
+            counts.push(Module._fluidFrameCount());
+            if (counts.length < 10) requestAnimationFrame(tick);
+          };
+          requestAnimationFrame(tick);
+          window.framesAfterReturn = counts;
+          if (hide) hide();
+        };
+      });
+      for (let round = 1; round <= 2; ++round) {
+        const before = await loseContext(page);
+        await checkStandsStill(page, before, 1.5);
+        await page.evaluate(() => {
+          window.stateAtReturn = null;
+          window.contextLoss.restoreContext();
+        });
+        await waitUntil(page, () => !document.getElementById('canvas').hidden &&
+                                    document.getElementById('graphics-notice').hidden,
+                        null, 20000, 'the canvas back in its place');
+        const atReturn = await page.evaluate(() => window.stateAtReturn);
+        check(atReturn && atReturn.digest === before.digest &&
+              atReturn.frames === before.frames,
+              `round ${round}: the scene comes back in the state it stood in`);
+        await waitFrames(page, 30);
+        // One program frame per animation frame at most, from the first on.
+        const counts = [before.frames, ...await page.evaluate(() => window.framesAfterReturn)];
+        const jumps = counts.slice(1).map((count, i) => count - counts[i]);
+        check(counts.length === 11 && jumps.every((jump) => jump >= 0 && jump <= 1),
+              'the lost time is not caught up: frames ' + counts.join(' '));
+        const after = await programState(page);
+        check(after.digest !== before.digest, 'the simulation goes on');
+        const picture = await look(page);
+        console.log(`round ${round}`, JSON.stringify(picture.counts));
+        check(picture.counts.blue > 3000 && picture.counts.orange > 200,
+              `round ${round}: the water and the grid are drawn again`);
+        check(picture.counts.outside * 50 < picture.counts.blue, 'the water is still in the box');
+      }
+      // The canvas's own listeners are back too: the wheel over it zooms instead of scrolling.
+      await page.evaluate(() => window.scrollTo(0, 0));
+      const box = await (await page.$('#canvas')).boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.wheel({deltaY: 300});
+      await settle(300);
+      check(await page.evaluate(() => window.scrollY) === 0,
+            'the wheel over the canvas does not scroll the page');
+      check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
+    } finally {
+      server.close();
+    }
+  },
+
+  // The browser takes the context away for good: the notice stays, nothing runs, and the page
+  // stays quiet (no error, no message repeated every frame).
+  async contextNeverRestored(browser) {
+    const server = await serve();
+    try {
+      const messages = [];
+      const {page, problems} =
+          await startedPage(browser, server, '', (p) => watchLostContext(p, messages));
+      await waitFrames(page, 30);
+      const before = await loseContext(page);
+      const quietFrom = messages.length;
+      await checkStandsStill(page, before, 5);
+      const notice = await graphicsNotice(page);
+      check(notice.shown && notice.canvasHidden, 'the notice stays');
+      const rate = await page.evaluate(() => document.getElementById('status').dataset
+                                                 .framesPerSecond);
+      check(rate === '0.00', 'the status line counts no frames: ' + rate);
+      const said = messages.slice(quietFrom);
+      check(said.length === 0, 'nothing is written to the console: ' + said.join('; '));
       check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
     } finally {
       server.close();
