@@ -61,11 +61,12 @@ void record(const char* format, ...) {
 }
 
 void writeCounts(const char* what) {
-    record("startup-faults: %s alloc=%lu file=%lu window=%lu context=%lu compile=%lu upload=%lu "
-           "boxes=%u shown=%d frames=%lu injected=%u",
-           what, counts[0].load(), counts[1].load(), counts[2].load(), counts[3].load(),
-           counts[4].load(), counts[5].load(), boxes.load(), windowShown.load() ? 1 : 0,
-           frames.load(), injected.load());
+    record(
+        "startup-faults: %s alloc=%lu file=%lu window=%lu context=%lu compile=%lu upload=%lu "
+        "boxes=%u shown=%d frames=%lu injected=%u",
+        what, counts[0].load(), counts[1].load(), counts[2].load(), counts[3].load(),
+        counts[4].load(), counts[5].load(), boxes.load(), windowShown.load() ? 1 : 0, frames.load(),
+        injected.load());
 }
 
 void atExit() {
@@ -85,7 +86,8 @@ Config parse() {
         Fault fault;
         for (int k = 0; k < kKindCount; ++k) {
             const std::size_t length = std::strlen(kKindNames[k]);
-            if (std::size_t(colon - text) == length && std::strncmp(text, kKindNames[k], length) == 0)
+            if (std::size_t(colon - text) == length &&
+                std::strncmp(text, kKindNames[k], length) == 0)
                 fault.kind = k;
         }
         char* end = nullptr;
