@@ -208,6 +208,11 @@ def main():
         for kind, n, problem, err in sorted(failures, key=lambda f: (f[0], str(f[1])))[:30]:
             tail = "\n    ".join(err.strip().splitlines()[-6:])
             print(f"FAIL {kind}:{n}: {problem}\n    {tail}")
+        if failures:
+            by_kind = {}
+            for kind, _, _, _ in failures:
+                by_kind[kind] = by_kind.get(kind, 0) + 1
+            print("not handled: " + ", ".join(f"{k} {c}" for k, c in sorted(by_kind.items())))
         print(f"failure points tried {len(points)}, handled {len(points) - len(failures)}")
         return 1 if failures else 0
     finally:

@@ -20,7 +20,8 @@
 // the window was shown and how many frames were. Message boxes are recorded instead of shown
 // (FLUID_FAULTS_SHOW_BOXES=1 shows them), since the program's stderr copy already carries
 // their text. After the first frame has been shown the program is asked to quit, so that every
-// run ends by itself through the normal release.
+// run ends by itself through the normal release. FLUID_FAULTS_STEPS=1 also records the counts as
+// each start-up step begins.
 #pragma once
 
 namespace startup_faults {
