@@ -23,8 +23,8 @@ void compileShaderOrFail(GLuint shader) {
 }
 
 void texImage2DOrFail(GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                                 GLsizei height, GLint border, GLenum format, GLenum type,
-                                 const void* pixels) {
+                      GLsizei height, GLint border, GLenum format, GLenum type,
+                      const void* pixels) {
     if (startup_faults::operationFails(startup_faults::Kind::kUpload))
         width = -1;
     realTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
