@@ -1,6 +1,7 @@
 #include "app/AppMain.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include <SDL.h>
@@ -57,16 +58,24 @@ int appMain() {
         return 0;
     }
     SDL_Window* window = nullptr;
-    std::string reason;
-    if (!startWindowSystem(&reason)) {
-        // One line of English on stderr before the message, as the other start-up failures give.
-        std::fprintf(stderr, "window: %s\n", reason.c_str());
-    } else {
-        // The OpenGL attributes choose the window's visual, so they are set before it is created.
-        if (gfx::prepareWindowSystem())
-            window = createProgramWindow(kClientWidth, kClientHeight);
-        if (!window)
-            std::fprintf(stderr, "window: cannot create the window: %s\n", SDL_GetError());
+    // Out of memory here is a window that could not be made; SDL_Quit takes one made already.
+    try {
+        std::string reason;
+        if (!startWindowSystem(&reason)) {
+            // One line of English on stderr before the message, as the other start-up failures
+            // give.
+            std::fprintf(stderr, "window: %s\n", reason.c_str());
+        } else {
+            // The OpenGL attributes choose the window's visual, so they are set before it is
+            // created.
+            if (gfx::prepareWindowSystem())
+                window = createProgramWindow(kClientWidth, kClientHeight);
+            if (!window)
+                std::fprintf(stderr, "window: cannot create the window: %s\n", SDL_GetError());
+        }
+    } catch (const std::bad_alloc&) {
+        window = nullptr;
+        std::fprintf(stderr, "window: cannot create the window: out of memory\n");
     }
     if (!window) {
         stopWindowSystem();

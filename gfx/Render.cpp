@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "gfx/MessageBox.h"
@@ -19,6 +20,8 @@ namespace {
 char messageBuffer[2048];
 
 const char* const kErrorCaption = "エラー";
+const char* const kEffectCaption = "シェーダーコンパイルエラー";
+const char* const kEffectUnreadable = "エフェクトファイルを読み込めませんでした";
 
 }  // namespace
 
@@ -79,8 +82,15 @@ bool Render::init(gfx::WindowHandle window, unsigned width, unsigned height, boo
     device->setRenderState(gfx::kLighting, 0);
     device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
 
-    const std::string path =
-        platform::assetPath(platform::executableDirectory() + "shader.bin", "shader.bin");
+    // Without memory for the path or the message the effect is not loaded, and the message
+    // goes without the path.
+    std::string path;
+    try {
+        path = platform::assetPath(platform::executableDirectory() + "shader.bin", "shader.bin");
+    } catch (const std::bad_alloc&) {
+        showMessageBox(window, kEffectUnreadable, kEffectCaption);
+        return false;
+    }
     gfx::Buffer* errors = nullptr;
     if (gfx::createEffectFromFile(device, path.c_str(), nullptr, nullptr,
                                   gfx::kShaderSkipValidation, nullptr, &effect,
@@ -88,11 +98,15 @@ bool Render::init(gfx::WindowHandle window, unsigned width, unsigned height, boo
         return true;
     effect = nullptr;
     if (errors) {
-        showMessageBox(window, errors->getBufferPointer(), "シェーダーコンパイルエラー");
+        showMessageBox(window, errors->getBufferPointer(), kEffectCaption);
         errors->release();
-    } else {
-        const std::string text = "エフェクトファイルを読み込めませんでした: " + path;
-        showMessageBox(window, text.c_str(), "シェーダーコンパイルエラー");
+        return false;
+    }
+    try {
+        const std::string text = std::string(kEffectUnreadable) + ": " + path;
+        showMessageBox(window, text.c_str(), kEffectCaption);
+    } catch (const std::bad_alloc&) {
+        showMessageBox(window, kEffectUnreadable, kEffectCaption);
     }
     return false;
 }

@@ -1,6 +1,8 @@
 #include "scene/Game.h"
 
 #include <chrono>
+#include <new>
+#include <system_error>
 
 #include "fluid/Fluid.h"
 #include "fluid/FrameCount.h"
@@ -25,6 +27,17 @@ constexpr const char* kTextureFailed = "テクスチャがロードできませ�
 constexpr const char* kFluidStorageFailed = "パーティクル用のメモリを確保できませんでした.";
 constexpr std::uint32_t kClearColor = 0xFF404040u;
 
+// Loads the texture name (from the working directory, else the installed assets); out of memory
+// is a failed load.
+bool loadTexture(gfx::Device* device, const char* name, gfx::Texture*& texture) {
+    try {
+        return gfx::createTextureFromFile(device, platform::assetPath(name, name).c_str(),
+                                          &texture) == gfx::kOk;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 template <class T>
 void releaseAndClear(T*& object) {
     if (object) {
@@ -34,9 +47,15 @@ void releaseAndClear(T*& object) {
 }
 
 // The steps of start-up that make graphics objects, shared with their making again on a new
-// device. Each shows its message on failure.
+// device. Each shows its message on failure; out of memory in a step is that step's failure.
 bool createVertexDeclaration(gfx::VertexDeclaration*& declaration) {
-    if (render.device->createVertexDeclaration(kSceneVertexElements, &declaration) != gfx::kOk) {
+    gfx::Result declared = gfx::kFail;
+    try {
+        declared = render.device->createVertexDeclaration(kSceneVertexElements, &declaration);
+    } catch (const std::bad_alloc&) {
+        declaration = nullptr;
+    }
+    if (declared != gfx::kOk) {
         showMessageBox(nullptr, kDeclarationFailed, nullptr);
         return false;
     }
@@ -46,14 +65,11 @@ bool createVertexDeclaration(gfx::VertexDeclaration*& declaration) {
 // "torvanine.dds" first, then "graph.bmp".
 bool loadTextures(gfx::Texture*& obstacleTexture, gfx::Texture*& particleTexture) {
     gfx::Device* device = render.device;
-    if (gfx::createTextureFromFile(device,
-                                   platform::assetPath("torvanine.dds", "torvanine.dds").c_str(),
-                                   &obstacleTexture) != gfx::kOk) {
+    if (!loadTexture(device, "torvanine.dds", obstacleTexture)) {
         showMessageBox(nullptr, kTextureFailed, nullptr);
         return false;
     }
-    if (gfx::createTextureFromFile(device, platform::assetPath("graph.bmp", "graph.bmp").c_str(),
-                                   &particleTexture) != gfx::kOk) {
+    if (!loadTexture(device, "graph.bmp", particleTexture)) {
         showMessageBox(nullptr, kTextureFailed, nullptr);
         return false;
     }
@@ -64,8 +80,15 @@ bool loadTextures(gfx::Texture*& obstacleTexture, gfx::Texture*& particleTexture
 bool Game::init() {
     if (!createVertexDeclaration(vertexDeclaration))
         return false;
-    // Without its storage the fluid cannot be stepped or drawn, so start-up stops here.
-    if (!fluid.init()) {
+    // Without its storage (or the force pass's second thread) the fluid cannot be stepped or
+    // drawn, so start-up stops here; release() gives back what it took.
+    bool fluidReady = false;
+    try {
+        fluidReady = fluid.init();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::system_error&) {
+    }
+    if (!fluidReady) {
         showMessageBox(nullptr, kFluidStorageFailed, nullptr);
         return false;
     }

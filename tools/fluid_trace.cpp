@@ -12,8 +12,6 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tools/lib/harness/KeyScript.h"
@@ -69,15 +67,11 @@ int main(int argc, char** argv) {
 
     harness::KeyScript script;
     if (keysPath) {
-        std::ifstream file(keysPath, std::ios::binary);
-        if (!file)
-            return usageError(std::string("cannot read key file \"") + keysPath + "\"");
-        std::ostringstream text;
-        text << file.rdbuf();
-        if (file.bad())
+        std::string text;
+        if (!harness::readKeyScriptFile(keysPath, text))
             return usageError(std::string("cannot read key file \"") + keysPath + "\"");
         std::string error;
-        if (!script.parse(text.str(), error))
+        if (!script.parse(text, error))
             return usageError(error);
     }
 

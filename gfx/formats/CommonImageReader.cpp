@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #define STBI_ONLY_BMP
@@ -45,21 +46,21 @@ DecodedTexture decodeCommonImage(std::span<const std::uint8_t> bytes) {
     if (const std::string problem = containerProblem(bytes); !problem.empty())
         return decodeFailure(problem);
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    // Owned from here on: the copy below may throw std::bad_alloc, and the pixels are freed then
+    // too.
+    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4),
+        stbi_image_free);
     if (!pixels)
         return decodeFailure(std::string("image: ") + stbi_failure_reason());
     if (w <= 0 || h <= 0 || std::uint32_t(w) > kMaxTextureSide ||
-        std::uint32_t(h) > kMaxTextureSide) {
-        stbi_image_free(pixels);
+        std::uint32_t(h) > kMaxTextureSide)
         return decodeFailure("image: size out of range");
-    }
     DecodedTexture out;
     Image img;
     img.width = static_cast<std::uint32_t>(w);
     img.height = static_cast<std::uint32_t>(h);
-    img.rgba.assign(pixels, pixels + std::size_t(w) * std::size_t(h) * 4);
-    stbi_image_free(pixels);
+    img.rgba.assign(pixels.get(), pixels.get() + std::size_t(w) * std::size_t(h) * 4);
     out.levels.push_back(std::move(img));
     out.ok = true;
     return out;

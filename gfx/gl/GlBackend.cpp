@@ -1,6 +1,7 @@
 // The OpenGL 3.3 core backend: the entry points of the graphics layer served by the OpenGL
 // graphics object, effects and textures, on contexts from the default context source.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "gfx/GraphicsApi.h"
@@ -19,12 +20,19 @@ public:
         if (sdkVersion != kSdkVersion)
             return nullptr;
         gl::ContextSource& source = gl::defaultContextSource();
-        std::string error;
-        if (!source.start(error)) {
-            std::fprintf(stderr, "gfx: no video subsystem: %s\n", error.c_str());
+        try {
+            std::string error;
+            if (!source.start(error)) {
+                std::fprintf(stderr, "gfx: no video subsystem: %s\n", error.c_str());
+                return nullptr;
+            }
+        } catch (const std::bad_alloc&) {
             return nullptr;
         }
-        return new gl::GlGraphicsObject(source);
+        auto* object = new (std::nothrow) gl::GlGraphicsObject(source);
+        if (!object)
+            source.stop();
+        return object;
     }
 
     Result createEffectFromFile(Device* device, const char* path, const void*, void*, std::uint32_t,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -261,22 +262,30 @@ Result createEffect(Device* device, const char* path, Effect** effect, Buffer** 
         *errors = nullptr;
     if (effect)
         *effect = nullptr;
+    // Without memory for the text the caller is left without it and says so itself.
     auto fail = [&](std::string text) {
         if (errors)
-            *errors = new TextBuffer(std::move(text));
+            *errors = new (std::nothrow) TextBuffer(std::move(text));
         return kFail;
     };
     auto* gl = dynamic_cast<GlDevice*>(device);
     if (!gl || !effect)
         return fail("no OpenGL device to compile the effect on");
-    EffectReadResult read = readEffectFile(path);
-    if (!read.ok)
-        return fail(read.error);
-    auto* fx = new GlEffect(gl, std::move(read.effect));
-    std::string error;
-    if (!fx->build(path, error)) {
-        fx->release();
-        return fail(error);
+    GlEffect* fx = nullptr;
+    try {
+        EffectReadResult read = readEffectFile(path);
+        if (!read.ok)
+            return fail(read.error);
+        fx = new GlEffect(gl, std::move(read.effect));
+        std::string error;
+        if (!fx->build(path, error)) {
+            fx->release();
+            return fail(error);
+        }
+    } catch (const std::bad_alloc&) {
+        if (fx)
+            fx->release();
+        return kFail;
     }
     *effect = fx;
     return kOk;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "gfx/gl/GlApi.h"
@@ -32,10 +33,15 @@ const ContextOffer& GlGraphicsObject::offer() {
     return *offer_;
 }
 
+// Without memory for the probe nothing is known of the context: no capabilities, no name.
 Result GlGraphicsObject::getDeviceCaps(unsigned adapter, DeviceType type, Caps* caps) {
     if (!caps || adapter != 0 || type != kDeviceHal)
         return kFail;
-    caps->vertexShaderVersion = offer().vertexShaderVersion;
+    try {
+        caps->vertexShaderVersion = offer().vertexShaderVersion;
+    } catch (const std::bad_alloc&) {
+        return kFail;
+    }
     return kOk;
 }
 
@@ -43,9 +49,13 @@ Result GlGraphicsObject::getAdapterIdentifier(unsigned adapter, std::uint32_t,
                                               AdapterIdentifier* identifier) {
     if (!identifier || adapter != 0)
         return kFail;
-    const std::string& renderer = offer().renderer;
     std::memset(identifier->description, 0, sizeof identifier->description);
-    std::strncpy(identifier->description, renderer.c_str(), sizeof identifier->description - 1);
+    try {
+        const std::string& renderer = offer().renderer;
+        std::strncpy(identifier->description, renderer.c_str(), sizeof identifier->description - 1);
+    } catch (const std::bad_alloc&) {
+        return kFail;
+    }
     return kOk;
 }
 
@@ -55,10 +65,21 @@ void GlGraphicsObject::release() {
 }
 
 Result GlGraphicsObject::createDevice(unsigned adapter, DeviceType type, WindowHandle focusWindow,
-                                      std::uint32_t, PresentParameters* p, Device** device) {
+                                      std::uint32_t flags, PresentParameters* p, Device** device) {
     if (!device)
         return kFail;
     *device = nullptr;
+    // Out of memory is a failed creation, which the caller may try again.
+    try {
+        return makeDevice(adapter, type, focusWindow, flags, p, device);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "gfx: no memory for the device\n");
+        return kFail;
+    }
+}
+
+Result GlGraphicsObject::makeDevice(unsigned adapter, DeviceType type, WindowHandle focusWindow,
+                                    std::uint32_t, PresentParameters* p, Device** device) {
     const WindowHandle window = p && p->deviceWindow ? p->deviceWindow : focusWindow;
     if (!p || !window || adapter != 0 || type != kDeviceHal)
         return kFail;
@@ -86,7 +107,14 @@ Result GlGraphicsObject::createDevice(unsigned adapter, DeviceType type, WindowH
     if (major < 3 || (major == 3 && minor < minorNeeded))
         return kFail;
     auto* d = new GlDevice(std::move(context));
-    if (!d->init(*p, depthFormat)) {
+    bool ready = false;
+    try {
+        ready = d->init(*p, depthFormat);
+    } catch (const std::bad_alloc&) {
+        d->release();
+        throw;
+    }
+    if (!ready) {
         std::fprintf(stderr, "gfx: the back buffer could not be made\n");
         d->release();
         return kFail;

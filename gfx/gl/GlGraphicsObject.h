@@ -27,6 +27,9 @@ public:
     void release() override;
 
 private:
+    // createDevice's work; may throw std::bad_alloc, which createDevice turns into a failure.
+    Result makeDevice(unsigned adapter, DeviceType type, WindowHandle focusWindow,
+                      std::uint32_t behaviorFlags, PresentParameters* parameters, Device** device);
     // The probe runs once, when first asked.
     const ContextOffer& offer();
 

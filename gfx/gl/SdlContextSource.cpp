@@ -3,6 +3,8 @@
 // buffer swaps. The only file of the OpenGL backend that talks to SDL.
 #include "gfx/gl/SdlContextSource.h"
 
+#include <new>
+
 #include <SDL.h>
 
 #include "gfx/gl/ContextSource.h"
@@ -112,7 +114,14 @@ public:
         }
         SDL_GL_MakeCurrent(window, context);
         installGlErrorCounter();
-        return std::make_unique<SdlContext>(window, context);
+        auto* owned = new (std::nothrow) SdlContext(window, context);
+        if (!owned) {
+            SDL_GL_MakeCurrent(window, nullptr);
+            SDL_GL_DeleteContext(context);
+            error = "no memory for the context";
+            return nullptr;
+        }
+        return std::unique_ptr<Context>(owned);
     }
 };
 

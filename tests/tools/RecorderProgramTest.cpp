@@ -223,6 +223,9 @@ TEST_F(RecorderProgram, RefusalsSayWhyInOneLineAndLeaveNothingBehind) {
         {{"--frames", "3", "--out", underFile + "/x.mp4"}, "", "cannot write"},
         {{"--frames", "3", "--out", underFile + "/shots/"}, "", "cannot write"},
         {{"--frames", "3", "--keys", "OUT/none.keys", "--out", "OUT/x.mp4"}, "", "cannot read"},
+        {{"--frames", "3", "--keys", dir.string(), "--out", "OUT/x.mp4"},
+         "",
+         "cannot read key file"},
         {{"--frames", "3", "--keys", "SCRIPT", "--out", "OUT/x.mp4"}, "0 1 S\n2 1 A\n", "line 2"},
         {{"--frames", "3", "--keys", "SCRIPT", "--out", "OUT/"}, "0 1 Q\n", "unknown key"},
     };

@@ -143,6 +143,9 @@ TEST(TraceTool, RejectsBadArgumentsAndScripts) {
         {"--frames 3 --every 0", "", "--every"},
         {"--frames 3 --bogus 1", "", "--bogus"},
         {"--frames 3 --keys /nonexistent/keys.txt", "", "/nonexistent/keys.txt"},
+        // A folder opens for reading but cannot be read: refused, not run as an empty script.
+        {"--frames 3 --keys " + std::filesystem::temp_directory_path().string(), "",
+         "cannot read key file"},
         {"--frames 3 --keys SCRIPT", "0 1 Q\n", "line 1"},
         {"--frames 3 --keys SCRIPT", "0 1 S\n1 1 left\n", "line 2"},    // names are upper case
         {"--frames 3 --keys SCRIPT", "0 1 PAGEUP\n", "PGUP PGDN C X"},  // the list of keys

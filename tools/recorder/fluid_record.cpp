@@ -12,8 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "tools/lib/harness/KeyScript.h"
 #include "tools/lib/harness/ScriptedKeys.h"
@@ -40,15 +38,12 @@ int fail(int status, const std::string& message) {
 }
 
 bool readKeyScript(const std::string& path, harness::KeyScript& script, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file)
-        text << file.rdbuf();
-    if (!file || file.bad()) {
+    std::string text;
+    if (!harness::readKeyScriptFile(path, text)) {
         error = "cannot read key file \"" + path + "\"";
         return false;
     }
-    return script.parse(text.str(), error);
+    return script.parse(text, error);
 }
 
 }  // namespace

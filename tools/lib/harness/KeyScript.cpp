@@ -4,6 +4,7 @@
 #include "tools/lib/harness/KeyScript.h"
 
 #include <charconv>
+#include <cstdio>
 #include <sstream>
 
 #include "fluid/KeyState.h"
@@ -49,6 +50,22 @@ bool parseFrame(const std::string& word, std::uint64_t& value) {
     return ec == std::errc() && end == word.data() + word.size();
 }
 }  // namespace
+
+bool readKeyScriptFile(const std::string& path, std::string& text) {
+    text.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, n);
+    const bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readFailed)
+        text.clear();
+    return !readFailed;
+}
 
 int scriptKeyCode(const std::string& name) {
     for (const ScriptKey& key : kScriptKeys) {

@@ -26,6 +26,10 @@ struct KeyScript {
     void holdKeysOf(std::uint64_t frame) const;
 };
 
+// Reads the whole key-script file at path into text. False when it cannot be opened or read to
+// the end, a folder included (opening one for reading succeeds; reading it fails).
+bool readKeyScriptFile(const std::string& path, std::string& text);
+
 // Virtual-key code of a script key name, or -1.
 int scriptKeyCode(const std::string& name);
 // The script key names, separated by single spaces, for messages.
