@@ -447,7 +447,7 @@ bool RecordingBackend::takeCreateDeviceFailure() {
 }
 
 bool RecordingBackend::takeRenderTargetFailure() {
-    return renderTargetCalls_++ < options_.renderTargetFailures;
+    return options_.failingRenderTargets.count(++renderTargetCalls_) != 0;
 }
 
 namespace {

@@ -37,7 +37,7 @@ struct RecordingOptions {
     std::string effectErrorText = "effect failed";  // ... with this compiler text
     bool effectErrorBuffer = true;                  // ... returned as a Buffer, or none
     std::set<std::string> failingEffects;           // paths whose effect load fails
-    unsigned renderTargetFailures = 0;              // the first N createRenderTarget calls fail
+    std::set<unsigned> failingRenderTargets;        // createRenderTarget calls (from 1) that fail
 };
 
 struct RecordedCall {
@@ -74,7 +74,7 @@ public:
     void noteReleased() { --live_; }
     // True while createDevice is still to fail (counts the calls).
     bool takeCreateDeviceFailure();
-    // True while createRenderTarget is still to fail (counts the calls).
+    // True when this createRenderTarget call is to fail (counts the calls).
     bool takeRenderTargetFailure();
     void noteMisuse(std::string what) { misuse_.push_back(std::move(what)); }
     template <class T, class... Args>
