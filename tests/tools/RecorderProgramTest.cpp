@@ -296,6 +296,50 @@ TEST_F(RecorderProgram, TheWaterViewCoversTheSettledPoolWithoutHolesOrParticleBu
     EXPECT_LT(waterMean, spriteMean / 3.0);
 }
 
+TEST_F(RecorderProgram, WithoutAWorkingWaterEffectWDoesNothingAndOneLineSaysWhy) {
+    // The designed frame, then copies of the program with the other assets beside them and
+    // water.bin missing or broken, pressing W: the same picture, and one line on stderr.
+    const std::string water = script("0 0 W\n");
+    const RecorderRun designed =
+        record({"--frames", "20", "--every", "20", "--out", (dir / "designed/").string()});
+    ASSERT_EQ(designed.status, 0) << designed.err;
+    const std::string expected = process::readFile((dir / "designed/00020.png").string());
+    ASSERT_FALSE(expected.empty());
+
+    const struct {
+        const char* name;
+        const char* waterFile;  // null: none
+        const char* reason;
+    } cases[] = {
+        {"missing", nullptr, "water.bin"},
+        {"not an effect file", "not an effect\n", "water.bin:1"},
+        {"a shader that does not compile",
+         "gfx-effect 1\nsource vs\nvoid main() { nonsense; }\nend\ntechnique TWater\npass 0 vs "
+         "vs\n",
+         "TWater"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bin = dir / "bin" / c.name;
+        fs::create_directories(bin);
+        fs::copy_file(FLUID_RECORD_PROGRAM, bin / "fluid_record");
+        for (const char* asset : {"shader.bin", "graph.bmp", "torvanine.dds"})
+            fs::copy_file(fs::path(FLUID_RECORD_PROGRAM).parent_path() / asset, bin / asset);
+        if (c.waterFile)
+            std::ofstream(bin / "water.bin") << c.waterFile;
+        const fs::path out = dir / "out" / c.name;
+        const RecorderRun run = record(
+            {"--frames", "20", "--every", "20", "--keys", water, "--out", out.string() + "/"}, {},
+            (bin / "fluid_record").string());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(lineCount(run.err), 2) << run.err;  // the reason, then the summary
+        EXPECT_EQ(run.err.rfind("water view unavailable (W does nothing): ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_TRUE(process::readFile((out / "00020.png").string()) == expected)
+            << "the frame is not the designed one";
+    }
+}
+
 TEST_F(RecorderProgram, TheSameCommandWritesTheSamePngBytes) {
     const std::string keys = script("0 0 S\n5 5 SPACE\n");
     for (const char* out : {"a/", "b/"}) {
