@@ -118,7 +118,8 @@ bool WaterView::createGraphics() {
     // The distances at half size: a quarter of the pixels to fill with spheres and to smooth,
     // and the smoothing removes the detail the full size would add. Read texel by texel, since
     // packed distances cannot be interpolated.
-    // The thickness at quarter size: it only tints, and is read smoothly.
+    // The thickness at quarter size: it only tints, and is read smoothly; its depth holds the
+    // obstacle, which hides the water behind it.
     const unsigned halfW = (width_ + 1) / 2, halfH = (height_ + 1) / 2;
     const unsigned quarterW = (width_ + 3) / 4, quarterH = (height_ + 3) / 4;
     if (device->createRenderTarget(width_, height_,
@@ -127,7 +128,8 @@ bool WaterView::createGraphics() {
         device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth, &depthTarget_) !=
             gfx::kOk ||
         device->createRenderTarget(halfW, halfH, 0, &smoothTarget_) != gfx::kOk ||
-        device->createRenderTarget(quarterW, quarterH, gfx::kRenderTargetLinear,
+        device->createRenderTarget(quarterW, quarterH,
+                                   gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
                                    &thicknessTarget_) != gfx::kOk) {
         fail("the device cannot make its off-screen targets");
         return false;
@@ -218,10 +220,27 @@ void WaterView::drawFrame(const FrameMatrices& m, gfx::Texture* obstacleTexture)
     device->drawFullScreenPass();
     water->endPass();
 
-    // 4. Thickness: every sphere adds, whatever lies in front.
+    // 4. Thickness: every sphere adds, except where the sphere of the obstacle hides it: its
+    // disc is drawn into the target's depth first (its colour cleared again), so that the
+    // water behind it does not darken the water in front of it.
     device->setRenderTarget(thicknessTarget_);
-    device->clear(0, nullptr, gfx::kClearTarget, 0x00000000u, 1.0f, 0);
+    device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, 0x00000000u, 1.0f, 0);
     setTextureParameter(water, "depthTexture", nullptr);
+    if (obstacle.active) {
+        water->end();
+        device->setRenderState(gfx::kPointSpriteEnable, 0);
+        scene->begin(&passCount, gfx::kEffectDoNotSaveState);
+        setEffectTexture(scene, obstacleTexture);
+        scene->beginPass(kPassObstacle);
+        drawObstacleSprite();
+        scene->endPass();
+        scene->end();
+        device->clear(0, nullptr, gfx::kClearTarget, 0x00000000u, 1.0f, 0);
+        water->begin(&passCount, gfx::kEffectDoNotSaveState);
+        device->setRenderState(gfx::kPointSpriteEnable, 1);
+    }
+    device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
+    device->setRenderState(gfx::kZWriteEnable, 0);
     device->setRenderState(gfx::kAlphaBlendEnable, 1);
     device->setRenderState(gfx::kSrcBlend, gfx::kBlendOne);
     device->setRenderState(gfx::kDestBlend, gfx::kBlendOne);
@@ -232,11 +251,11 @@ void WaterView::drawFrame(const FrameMatrices& m, gfx::Texture* obstacleTexture)
     device->setRenderState(gfx::kAlphaBlendEnable, 0);
     device->setRenderState(gfx::kSrcBlend, gfx::kBlendSrcAlpha);
     device->setRenderState(gfx::kDestBlend, gfx::kBlendInvSrcAlpha);
+    device->setRenderState(gfx::kZWriteEnable, 1);
 
     // 5. The water into the back buffer, depth tested and writing its depth, so that what
     // follows sits in front of it or behind it as in the designed frame.
     device->setRenderTarget(nullptr);
-    device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
     setTextureParameter(water, "sceneTexture", sceneTarget_);
     setTextureParameter(water, "depthTexture", depthTarget_);
     setTextureParameter(water, "thicknessTexture", thicknessTarget_);

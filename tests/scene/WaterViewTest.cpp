@@ -140,10 +140,14 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         "effect.setTexture(depthTexture, \"renderTarget3\")",
         "effect.beginPass(1)",
         "device.drawFullScreenPass()",
-        // 4. thickness
+        // 4. thickness, behind the obstacle's disc in the target's depth
         "device.setRenderTarget(renderTarget4)",
-        "device.clear(0, null, 1, 0x00000000, 1, 0)",
+        "device.clear(0, null, 3, 0x00000000, 1, 0)",
         "effect.setTexture(depthTexture, null)",
+        "effect.setTexture(Texture, \"torvanine.dds\")",
+        "effect.beginPass(2)",
+        "device.drawPrimitiveUP(1, 1, 20)",
+        "device.clear(0, null, 1, 0x00000000, 1, 0)",
         "effect.beginPass(2)",
         "device.drawPrimitiveUP(1, " + n + ", 20)",
         // 5. composite into the back buffer, then the sphere and the geometry over it
