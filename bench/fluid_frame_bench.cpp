@@ -3,7 +3,10 @@
 // at 2744 with the eye at its nearest and lowest (Page Up and Down arrow held while settling),
 // where the sprites are largest.
 //
-//   fluid_frame_bench_<build> [--frames M] [--settle S]     (defaults 300 and 300)
+//   fluid_frame_bench_<build> [--frames M] [--settle S] [--water]   (defaults 300 and 300)
+//
+// --water measures the water view (W pressed once before the first size) instead of the
+// designed sprites.
 //
 // Per frame: simulation (the step inside the frame), draw submission (the rest of Game::update:
 // states, matrices, sprites, grid and box handed to OpenGL) and finish (glFinish: until the
@@ -25,6 +28,7 @@
 
 #include "fluid/Fluid.h"
 #include "fluid/KeyState.h"
+#include "scene/WaterView.h"
 #include "tools/lib/harness/ScriptedKeys.h"
 #include "tools/recorder/HeadlessProgram.h"
 
@@ -88,12 +92,17 @@ bool parseCount(const char* text, int& value) {
 
 int main(int argc, char** argv) {
     int frames = 300, settle = 300;
+    bool water = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--water") == 0) {
+            water = true;
+            continue;
+        }
         const bool known =
             (std::strcmp(argv[i], "--frames") == 0 || std::strcmp(argv[i], "--settle") == 0) &&
             i + 1 < argc;
         if (!known || !parseCount(argv[i + 1], argv[i][2] == 'f' ? frames : settle)) {
-            std::fprintf(stderr, "fluid_frame_bench: usage: [--frames M] [--settle S]\n");
+            std::fprintf(stderr, "fluid_frame_bench: usage: [--frames M] [--settle S] [--water]\n");
             return 2;
         }
         ++i;
@@ -106,8 +115,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fluid_frame_bench: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%d unpaced frames after %d settling frames, times in ms (median / p99)\n", frames,
-                settle);
+    if (water) {
+        harness::ScriptedKeys::hold({kWaterViewKey});  // the water view from here on
+        program.frame();
+        harness::ScriptedKeys::clear();
+        if (!waterView.shown()) {
+            std::fprintf(stderr, "fluid_frame_bench: the water view is not available\n");
+            return 1;
+        }
+    }
+    std::printf("%d unpaced frames after %d settling frames, %s view, times in ms (median / p99)\n",
+                frames, settle, water ? "water" : "designed");
     std::printf("%9s  %17s  %17s  %17s  %17s  %17s\n", "particles", "simulation", "draw submission",
                 "finish", "whole frame", "CPU, all threads");
     for (const Size& size : kSizes) {

@@ -182,6 +182,26 @@ protected:
     virtual ~Texture() = default;
 };
 
+// Flags of createRenderTarget.
+inline constexpr std::uint32_t kRenderTargetDepth = 1;   // a depth buffer of its own
+inline constexpr std::uint32_t kRenderTargetLinear = 2;  // its texture filtered linearly (else
+                                                         // each texel read as it is)
+
+// An off-screen picture of RGBA8 colour (and depth, when asked for) that draws can go to and
+// whose colour an effect then reads as a texture.
+class RenderTarget {
+public:
+    // The colour as a texture for Effect::setTexture. The target owns it: it lives as long as
+    // the target and is never released by itself.
+    virtual Texture* texture() = 0;
+    virtual unsigned width() const = 0;
+    virtual unsigned height() const = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~RenderTarget() = default;
+};
+
 class VertexDeclaration {
 public:
     virtual void release() = 0;
@@ -264,6 +284,37 @@ public:
         (void)height;
         return kFail;
     }
+
+    // The size of the back buffer in pixels.
+    virtual Result getBackBufferSize(unsigned* width, unsigned* height) {
+        (void)width;
+        (void)height;
+        return kFail;
+    }
+
+    // Off-screen drawing. A device that has none fails these.
+    //
+    // Makes a target of width x height pixels; flags of kRenderTargetDepth and
+    // kRenderTargetLinear.
+    virtual Result createRenderTarget(unsigned width, unsigned height, std::uint32_t flags,
+                                      RenderTarget** target) {
+        (void)width;
+        (void)height;
+        (void)flags;
+        if (target)
+            *target = nullptr;
+        return kFail;
+    }
+    // Sends the draws and clears that follow to target (null: the back buffer), over the whole
+    // of it. beginScene and present go back to the back buffer.
+    virtual Result setRenderTarget(RenderTarget* target) {
+        (void)target;
+        return kFail;
+    }
+    // Runs the effect pass that is begun once over every pixel of the current target. The pass's
+    // vertex stage makes the corners itself from gl_VertexID (0, 1, 2: one triangle that covers
+    // the target); no vertices are read.
+    virtual Result drawFullScreenPass() { return kFail; }
 
 protected:
     virtual ~Device() = default;

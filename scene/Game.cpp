@@ -15,11 +15,13 @@
 #include "scene/FrameMatrices.h"
 #include "scene/MouseMotion.h"
 #include "scene/ObstacleSprite.h"
+#include "scene/ParticleSprites.h"
 #include "scene/Pause.h"
 #include "scene/ReferenceGeometry.h"
 #include "scene/SceneVertex.h"
 #include "scene/StandardTechnique.h"
 #include "scene/StepTime.h"
+#include "scene/WaterView.h"
 
 namespace {
 constexpr const char* kDeclarationFailed = "頂点宣言の作成に失敗しました.";
@@ -92,13 +94,33 @@ bool Game::init() {
         showMessageBox(nullptr, kFluidStorageFailed, nullptr);
         return false;
     }
-    return loadTextures(obstacleTexture, particleTexture);
+    if (!loadTextures(obstacleTexture, particleTexture))
+        return false;
+    // The water view is an addition: without it the program goes on with the designed view.
+    waterView.createGraphics();
+    return true;
 }
 
 bool Game::restoreGraphics() {
-    return createVertexDeclaration(vertexDeclaration) &&
-           loadTextures(obstacleTexture, particleTexture);
+    if (!createVertexDeclaration(vertexDeclaration) ||
+        !loadTextures(obstacleTexture, particleTexture))
+        return false;
+    waterView.createGraphics();
+    return true;
 }
+
+namespace {
+// While paused the scene is drawn as it stands: no step, and frameCount stays. The overlay keeps
+// showing the time of the last step taken. True when the fluid stepped.
+bool stepIfAllowed() {
+    if (!pauseAllowsStep())
+        return false;
+    const auto stepStart = std::chrono::steady_clock::now();
+    fluid.step();
+    lastStepDuration = std::chrono::steady_clock::now() - stepStart;
+    return true;
+}
+}  // namespace
 
 bool Game::update() {
     gfx::Device* device = render.device;
@@ -124,36 +146,29 @@ bool Game::update() {
     const gfx::Vector4 eyePosition{0.0f, 0.0f, cameraDistance, 1.0f};
     setEffectVector(effect, "eyePosition", eyePosition);
 
+    waterView.readKey();
+    if (waterView.shown()) {
+        // The step as in the designed frame, then the particles drawn as water.
+        const bool stepped = stepIfAllowed();
+        writeParticleVertices(fluid);
+        waterView.drawFrame(m, obstacleTexture);
+        device->endScene();
+        if (stepped)
+            ++frameCount;
+        return true;
+    }
+
     effect->setTechnique(kStandardTechnique);
     unsigned passCount = 0;
     effect->begin(&passCount, gfx::kEffectDoNotSaveState);
 
     setEffectTexture(effect, particleTexture);
     effect->beginPass(colorMode == kColorDensityGrey ? kPassParticlesDensityGrey : kPassParticles);
-    // While paused the scene is drawn as it stands: no step, and frameCount stays. The overlay
-    // keeps showing the time of the last step taken.
-    const bool stepped = pauseAllowsStep();
-    if (stepped) {
-        const auto stepStart = std::chrono::steady_clock::now();
-        fluid.step();
-        lastStepDuration = std::chrono::steady_clock::now() - stepStart;
-    }
+    const bool stepped = stepIfAllowed();
     fluid.draw();
     effect->endPass();
 
-    if (obstacle.active) {
-        setEffectTexture(effect, obstacleTexture);
-        effect->beginPass(kPassObstacle);
-        drawObstacleSprite();
-        effect->endPass();
-    }
-
-    // The reference geometry is translucent: it is depth tested but does not write depth.
-    device->setRenderState(gfx::kZWriteEnable, 0);
-    device->setRenderState(gfx::kAlphaBlendEnable, 1);
-    effect->beginPass(kPassReferenceGeometry);
-    drawReferenceGeometry(m.worldView, m.worldViewProj);
-    effect->endPass();
+    drawObstacleAndGeometry(obstacleTexture, m);
     effect->end();
 
     device->endScene();
@@ -171,4 +186,5 @@ void Game::releaseGraphics() {
     releaseAndClear(vertexDeclaration);
     releaseAndClear(obstacleTexture);
     releaseAndClear(particleTexture);
+    waterView.releaseGraphics();
 }

@@ -55,10 +55,13 @@ void formatOverlayStatus(const OverlayStatus& s, char* out, std::size_t size) {
                   "shaking: %s\n"
                   "sphere: %s, %s\n"
                   "colours: %s\n"
+                  "view: %s\n"
                   "%s",
                   rate, s.stepMilliseconds, unsigned(s.particleCount), shakeModeName(s.shakeMode),
                   sphereStateName(s.sphere), s.sphereTranslucent ? "translucent" : "opaque",
-                  colorModeName(s.colorMode), s.paused ? "PAUSED" : "running");
+                  colorModeName(s.colorMode),
+                  s.water ? "water" : (s.waterAvailable ? "particles" : "particles (no water)"),
+                  s.paused ? "PAUSED" : "running");
 }
 
 void formatOverlayHeading(const char* version, char* out, std::size_t size) {
@@ -71,6 +74,7 @@ const char kOverlayKeyColumn[] =
     "arrows\n"
     "PgUp / PgDn\n"
     "C / X (held)\n"
+    "W\n"
     "S\n"
     "Space\n"
     "A\n"
@@ -86,6 +90,7 @@ const char kOverlayActionColumn[] =
     "turn and tilt the view\n"
     "eye closer / farther\n"
     "colour by velocity / density\n"
+    "view: particles / water\n"
     "shaking still, gentle, strong\n"
     "sphere in / out\n"
     "sphere opaque / translucent\n"

@@ -28,6 +28,8 @@ struct OverlayStatus {
     bool sphereTranslucent = false;
     std::int32_t colorMode = 0;
     bool paused = false;
+    bool water = false;          // the water view is shown
+    bool waterAvailable = true;  // false when its effect or targets could not be had
 };
 
 // The status lines, '\n' between them, into out (size bytes, always terminated).

@@ -17,8 +17,9 @@ std::uint16_t drawOrder[Fluid::kMaxParticles];
 static_assert(Fluid::kMaxParticles <= kMaxSortedVertices, "16-bit indices reach every particle");
 }  // namespace
 
-void Fluid::draw() {
-    const std::uint32_t n = particleCount;
+void writeParticleVertices(const Fluid& source) {
+    const std::uint32_t n = source.particleCount;
+    const Particle* particles = source.particles;
     for (std::uint32_t i = 0; i < n; ++i) {
         const Vec4 scaled = particles[i].position * kSceneUnitsPerMetre;
         SceneVertex& v = particleVertices[i];
@@ -32,6 +33,11 @@ void Fluid::draw() {
         particleVertices[i].color =
             particleColor(mode, particles[i].density, particles[i].velocity);
     }
+}
+
+void Fluid::draw() {
+    const std::uint32_t n = particleCount;
+    writeParticleVertices(*this);
 
     gfx::Device* device = render.device;
     device->setRenderState(gfx::kPointSpriteEnable, 1);

@@ -9,3 +9,7 @@
 inline constexpr float kParticleSpriteSize = 0.65f;
 
 extern SceneVertex particleVertices[Fluid::kMaxParticles];
+
+// Writes the live particles' vertices of source (position, sprite size and the colour of the
+// frame's colour mode) into particleVertices.
+void writeParticleVertices(const Fluid& source);

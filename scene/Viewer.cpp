@@ -11,6 +11,7 @@
 #include "scene/Pause.h"
 #include "scene/Screenshot.h"
 #include "scene/StepTime.h"
+#include "scene/WaterView.h"
 
 Viewer viewer;
 
@@ -25,6 +26,8 @@ OverlayStatus Viewer::status() const {
     s.sphereTranslucent = obstacle.translucent;
     s.colorMode = colorMode;
     s.paused = simulationPaused();
+    s.water = waterView.shown();
+    s.waterAvailable = waterView.available();
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gfx/Primitives.h"
+#include "gfx/gl/GlRenderTarget.h"
 #include "gfx/gl/ReadBackBuffer.h"
 
 namespace gfx::gl {
@@ -60,6 +61,8 @@ bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
         width_ = static_cast<std::uint32_t>(std::max(w, 1));
         height_ = static_cast<std::uint32_t>(std::max(h, 1));
     }
+    targetWidth_ = width_;
+    targetHeight_ = height_;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
     if (width_ > std::uint32_t(maxSize) || height_ > std::uint32_t(maxSize))
@@ -182,7 +185,7 @@ Result GlDevice::beginScene() {
     if (inScene_)
         return kFail;
     inScene_ = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    setRenderTarget(nullptr);
     return kOk;
 }
 
@@ -202,7 +205,7 @@ Result GlDevice::clear(std::uint32_t rectCount, const void* rects, std::uint32_t
         mask |= GL_DEPTH_BUFFER_BIT;
     if (flags & kClearStencil)
         mask |= GL_STENCIL_BUFFER_BIT;
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    bindCurrentTarget();
     glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                  float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
 #if FLUID_GL_ES
@@ -221,11 +224,11 @@ Result GlDevice::clear(std::uint32_t rectCount, const void* rects, std::uint32_t
         glEnable(GL_SCISSOR_TEST);
         for (std::uint32_t i = 0; i < rectCount; ++i, r += 4) {
             const std::int32_t left = std::max(r[0], 0), top = std::max(r[1], 0);
-            const std::int32_t right = std::min<std::int32_t>(r[2], std::int32_t(width_)),
-                               bottom = std::min<std::int32_t>(r[3], std::int32_t(height_));
+            const std::int32_t right = std::min<std::int32_t>(r[2], std::int32_t(targetWidth_)),
+                               bottom = std::min<std::int32_t>(r[3], std::int32_t(targetHeight_));
             if (right <= left || bottom <= top)
                 continue;
-            glScissor(left, std::int32_t(height_) - bottom, right - left, bottom - top);
+            glScissor(left, std::int32_t(targetHeight_) - bottom, right - left, bottom - top);
             glClear(mask);
         }
         glDisable(GL_SCISSOR_TEST);
@@ -365,7 +368,7 @@ Result GlDevice::present(const void*, const void*, WindowHandle window, const vo
         pacer_->wait();
     }
     context_->swap();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    setRenderTarget(nullptr);
     return kOk;
 }
 
@@ -386,7 +389,7 @@ Result GlDevice::readBackBufferPixels(std::uint8_t* rgba, std::size_t capacity, 
         return kFail;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    bindCurrentTarget();
     if (deviceFailed())
         return kFail;
     // OpenGL's rows run bottom to top; swapped in place.
@@ -400,8 +403,80 @@ Result GlDevice::readBackBufferPixels(std::uint8_t* rgba, std::size_t capacity, 
 }
 
 Result GlDevice::drawScreenQuads(const ScreenVertex* vertices, unsigned quadCount) {
+    // The quads go over the back buffer whatever target is current, which stays current.
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    return screenQuads_.draw(vertices, quadCount, width_, height_);
+    if (target_)
+        glViewport(0, 0, GLsizei(width_), GLsizei(height_));
+    const Result result = screenQuads_.draw(vertices, quadCount, width_, height_);
+    if (target_)
+        glViewport(0, 0, GLsizei(targetWidth_), GLsizei(targetHeight_));
+    bindCurrentTarget();
+    return result;
+}
+
+Result GlDevice::getBackBufferSize(unsigned* width, unsigned* height) {
+    if (!width || !height)
+        return kFail;
+    *width = width_;
+    *height = height_;
+    return kOk;
+}
+
+Result GlDevice::createRenderTarget(unsigned width, unsigned height, std::uint32_t flags,
+                                    RenderTarget** target) {
+    if (!target)
+        return kFail;
+    *target = nullptr;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (width == 0 || height == 0 || width > unsigned(maxSize) || height > unsigned(maxSize) ||
+        (flags & ~(kRenderTargetDepth | kRenderTargetLinear)) != 0)
+        return kFail;
+    auto* made = new GlRenderTarget(this, width, height);
+    if (!made->init(flags)) {
+        made->release();
+        return kFail;
+    }
+    *target = made;
+    return kOk;
+}
+
+Result GlDevice::setRenderTarget(RenderTarget* target) {
+    auto* gl = dynamic_cast<GlRenderTarget*>(target);
+    if (target && (!gl || gl->device() != this))
+        return kFail;
+    target_ = gl;
+    targetWidth_ = gl ? gl->width() : width_;
+    targetHeight_ = gl ? gl->height() : height_;
+    bindCurrentTarget();
+    glViewport(0, 0, GLsizei(targetWidth_), GLsizei(targetHeight_));
+    return kOk;
+}
+
+void GlDevice::bindCurrentTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, target_ ? target_->framebuffer() : framebuffer_);
+}
+
+void GlDevice::forgetRenderTarget(GlRenderTarget* target) {
+    if (target_ != target)
+        return;
+    target_ = nullptr;
+    targetWidth_ = width_;
+    targetHeight_ = height_;
+    if (!contextLost()) {
+        bindCurrentTarget();
+        glViewport(0, 0, GLsizei(width_), GLsizei(height_));
+    }
+}
+
+Result GlDevice::drawFullScreenPass() {
+    if (!activePass_)
+        return kFail;
+    // No attributes: the vertex stage places the three corners from gl_VertexID.
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(declaration_ ? declaration_->vao : emptyVao_);
+    return kOk;
 }
 
 void GlDevice::destroy() {

@@ -31,6 +31,7 @@
 namespace gfx::gl {
 
 class GlDevice;
+class GlRenderTarget;
 
 // Base of the objects a device makes: each holds a reference on its device.
 class DeviceChild {
@@ -91,6 +92,11 @@ public:
     Result drawScreenQuads(const ScreenVertex* vertices, unsigned quadCount) override;
     Result readBackBufferPixels(std::uint8_t* rgba, std::size_t capacity, unsigned* width,
                                 unsigned* height) override;
+    Result getBackBufferSize(unsigned* width, unsigned* height) override;
+    Result createRenderTarget(unsigned width, unsigned height, std::uint32_t flags,
+                              RenderTarget** target) override;
+    Result setRenderTarget(RenderTarget* target) override;
+    Result drawFullScreenPass() override;
 
     void ref() { ++references_; }
     void unref() {
@@ -103,8 +109,14 @@ public:
     GLuint indexBuffer() const { return indexBuffer_; }
     void setActivePass(PassProgram* pass) { activePass_ = pass; }
     bool pointSprite() const { return pointSprite_; }
-    float width() const { return float(width_); }
-    float height() const { return float(height_); }
+    // The size of the target drawn to now (the back buffer or an off-screen target), which the
+    // shaders see as gfxViewportSize.
+    float width() const { return float(targetWidth_); }
+    float height() const { return float(targetHeight_); }
+    // Binds the framebuffer of the target drawn to now.
+    void bindCurrentTarget();
+    // A target being released: when it is the current one, drawing goes back to the back buffer.
+    void forgetRenderTarget(GlRenderTarget* target);
     void noteTexture(Texture* t, bool alive) {
         if (alive)
             textures_.insert(t);
@@ -130,6 +142,9 @@ private:
     // OpenGL ES: the copy of a draw's vertices with their packed colours reordered (prepareDraw).
     std::vector<std::uint8_t> staging_;
     std::uint32_t width_ = 0, height_ = 0;
+    // The off-screen target drawn to (null: the back buffer) and its size.
+    GlRenderTarget* target_ = nullptr;
+    std::uint32_t targetWidth_ = 0, targetHeight_ = 0;
     bool depthWrite_ = true;
     bool pointSprite_ = false;
     std::uint32_t cullMode_ = kCullCcw;

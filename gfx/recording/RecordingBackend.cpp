@@ -101,6 +101,27 @@ struct RecBuffer final : Recorded<Buffer> {
     std::string text;
 };
 
+// An off-screen target; its texture is recorded as texture("renderTargetN").
+struct RecRenderTarget final : Recorded<RenderTarget> {
+    RecRenderTarget(RecordingBackend& b, int i, unsigned w, unsigned h)
+        : Recorded(b, format("renderTarget%d", i), "render target"),
+          id(i),
+          targetWidth(w),
+          targetHeight(h),
+          colour(b, format("renderTarget%d", i)) {}
+    Texture* texture() override { return &colour; }
+    // The texture goes with the target: setting it on an effect afterwards is misuse.
+    void release() override {
+        Recorded::release();
+        colour.released = true;
+    }
+    unsigned width() const override { return targetWidth; }
+    unsigned height() const override { return targetHeight; }
+    int id;
+    unsigned targetWidth, targetHeight;
+    RecTexture colour;
+};
+
 struct RecDevice final : Recorded<Device> {
     explicit RecDevice(RecordingBackend& b) : Recorded(b, "device", "device") {}
 
@@ -220,7 +241,38 @@ struct RecDevice final : Recorded<Device> {
         }
         return ok ? kOk : kFail;
     }
+    Result getBackBufferSize(unsigned* width, unsigned* height) override {
+        const bool ok = width && height;
+        call("getBackBufferSize()", ok ? kOk : kFail);
+        if (ok) {
+            *width = backBufferWidth;
+            *height = backBufferHeight;
+        }
+        return ok ? kOk : kFail;
+    }
+    Result createRenderTarget(unsigned width, unsigned height, std::uint32_t flags,
+                              RenderTarget** target) override {
+        const bool fail = !target || width == 0 || height == 0 || backend.takeRenderTargetFailure();
+        call(format("createRenderTarget(%u, %u, %u)", width, height, unsigned(flags)),
+             fail ? kFail : kOk);
+        if (target)
+            *target = fail ? nullptr
+                           : backend.make<RecRenderTarget>(backend, ++renderTargets, width, height);
+        return fail ? kFail : kOk;
+    }
+    Result setRenderTarget(RenderTarget* target) override {
+        auto* t = dynamic_cast<RecRenderTarget*>(target);
+        call("setRenderTarget(" + (t ? t->name : pointer(target)) + ")");
+        if (t && t->released)
+            backend.noteMisuse("released render target set on the device");
+        return kOk;
+    }
+    Result drawFullScreenPass() override {
+        call("drawFullScreenPass()");
+        return kOk;
+    }
     int declarations = 0;
+    int renderTargets = 0;
     unsigned backBufferWidth = 0, backBufferHeight = 0;
 };
 
@@ -394,6 +446,10 @@ bool RecordingBackend::takeCreateDeviceFailure() {
     return createDeviceCalls_++ < options_.createDeviceFailures;
 }
 
+bool RecordingBackend::takeRenderTargetFailure() {
+    return options_.failingRenderTargets.count(++renderTargetCalls_) != 0;
+}
+
 namespace {
 std::string describeDevice(Device* device) {
     auto* d = dynamic_cast<RecDevice*>(device);
@@ -414,7 +470,7 @@ Result RecordingBackend::createEffectFromFile(Device* device, const char* path, 
                                               Effect** effect, Buffer** errors) {
     std::string errorText;
     EffectReadResult read;
-    if (options_.failEffect) {
+    if (options_.failEffect || (path && options_.failingEffects.count(path))) {
         errorText = options_.effectErrorText;
     } else {
         read = readEffectFile(path);

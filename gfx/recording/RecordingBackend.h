@@ -9,7 +9,8 @@
 //   backend.texts()                            // {"gfx.createGraphicsObject(32)", ...}
 //
 // Text of a call: "<object>.<operation>(<arguments>)", objects named gfx (the entry points),
-// graphics, device, effect, buffer, texture("<file>") and declarationN (N counts from 1). Numbers
+// graphics, device, effect, buffer, texture("<file>"), declarationN and renderTargetN (N counts
+// from 1; a target's texture is texture("renderTargetN")). Numbers
 // print in decimal, floats with %.9g, pointers in hex (null as "null"), strings in quotes, textures
 // by their file name, effect parameters by their name. Bulk data passed by pointer (vertices,
 // indices, matrices, vectors, vertex elements) is also kept as bytes in the call record.
@@ -35,6 +36,8 @@ struct RecordingOptions {
     bool failEffect = false;                        // the effect load fails ...
     std::string effectErrorText = "effect failed";  // ... with this compiler text
     bool effectErrorBuffer = true;                  // ... returned as a Buffer, or none
+    std::set<std::string> failingEffects;           // paths whose effect load fails
+    std::set<unsigned> failingRenderTargets;        // createRenderTarget calls (from 1) that fail
 };
 
 struct RecordedCall {
@@ -71,6 +74,8 @@ public:
     void noteReleased() { --live_; }
     // True while createDevice is still to fail (counts the calls).
     bool takeCreateDeviceFailure();
+    // True when this createRenderTarget call is to fail (counts the calls).
+    bool takeRenderTargetFailure();
     void noteMisuse(std::string what) { misuse_.push_back(std::move(what)); }
     template <class T, class... Args>
     T* make(Args&&... args) {
@@ -95,6 +100,7 @@ private:
     std::vector<std::string> misuse_;
     int live_ = 0;
     unsigned createDeviceCalls_ = 0;
+    unsigned renderTargetCalls_ = 0;
 };
 
 // Installs a backend for the lifetime of the guard and restores the previous one after.

@@ -66,11 +66,14 @@ TEST(Main, StartsRenderThenTheSceneDrawsAndPresentsThenReleasesInOrder) {
 
     graphics.backend.clearCalls();
     mainApp.release();
-    EXPECT_EQ(
-        callTexts(graphics.backend),
-        (std::vector<std::string>{"declaration1.release()", "texture(\"torvanine.dds\").release()",
-                                  "texture(\"graph.bmp\").release()", "effect.release()",
-                                  "device.release()", "graphics.release()"}));
+    EXPECT_EQ(callTexts(graphics.backend),
+              (std::vector<std::string>{
+                  "declaration1.release()", "texture(\"torvanine.dds\").release()",
+                  "texture(\"graph.bmp\").release()",
+                  // the water view's targets and effect, then Render's effect
+                  "renderTarget4.release()", "renderTarget3.release()", "renderTarget2.release()",
+                  "renderTarget1.release()", "effect.release()", "effect.release()",
+                  "device.release()", "graphics.release()"}));
     EXPECT_EQ(graphics.backend.liveObjects(), 0);
     EXPECT_EQ(fluid.particles, nullptr);
 
@@ -161,11 +164,13 @@ TEST(Main, GraphicsReleasedAndMadeAgainTwiceTheSceneGoesOnWhereItStood) {
         graphics.backend.clearCalls();
         mainApp.releaseGraphics();
         // The scene's objects, then Render's; nothing of the simulation.
-        EXPECT_EQ(callTexts(graphics.backend),
-                  (std::vector<std::string>{"declaration1.release()",
-                                            "texture(\"torvanine.dds\").release()",
-                                            "texture(\"graph.bmp\").release()", "effect.release()",
-                                            "device.release()", "graphics.release()"}));
+        EXPECT_EQ(
+            callTexts(graphics.backend),
+            (std::vector<std::string>{
+                "declaration1.release()", "texture(\"torvanine.dds\").release()",
+                "texture(\"graph.bmp\").release()", "renderTarget4.release()",
+                "renderTarget3.release()", "renderTarget2.release()", "renderTarget1.release()",
+                "effect.release()", "effect.release()", "device.release()", "graphics.release()"}));
         EXPECT_EQ(graphics.backend.liveObjects(), 0);
         graphics.backend.clearCalls();
         mainApp.releaseGraphics();  // again: nothing is held any more

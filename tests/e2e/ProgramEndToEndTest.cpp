@@ -283,6 +283,46 @@ std::string localScreenshotName(std::time_t when) {
     return name;
 }
 
+// The particles' bright sprite blue, which the water view's darker, continuous body replaces.
+int spriteBluePixels(const e2e::Image& image) {
+    int count = 0;
+    for (const e2e::Rgb& p : image.pixels)
+        count += (p.b > 120 && p.b > p.r + 60 && p.b > p.g + 20) ? 1 : 0;
+    return count;
+}
+
+// W in the window: the water view replaces the sprites' blue with the water's, W again brings
+// the sprites back; the program says nothing on stderr (its water.bin is there).
+TEST_P(ProgramEndToEnd, WTurnsTheWaterViewOnAndOff) {
+    process::VirtualDisplay display(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(display.running()) << "Xvfb could not be started";
+    const std::string& d = display.name();
+    for (const char* texture : {"graph.bmp", "torvanine.dds"})
+        std::filesystem::copy_file(programDirectory_ / texture, scratch_ / texture);
+    process::ChildProcess program(
+        e2e::programSetup(GetParam().path, scratch_.string(), d, stderrPath()));
+    const std::string window = waitForProgramWindow(d, program);
+    ASSERT_FALSE(window.empty()) << process::readFile(stderrPath());
+    const WindowGeometry g = geometryOf(d, window);
+    e2e::runCommand(
+        d, "xdotool mousemove " + std::to_string(g.x + 10) + " " + std::to_string(g.y + 10));
+    const auto blue = [&] {
+        return spriteBluePixels(e2e::captureScreen(d, g.x, g.y, kClientWidth, kClientHeight));
+    };
+    sleep(4);  // the block falls into the pool
+    const int sprites = blue();
+    ASSERT_GT(sprites, 20000);
+
+    // Looked for a few times: a loaded machine may be slow to draw the next frame.
+    pressKey(d, "w");
+    EXPECT_TRUE(process::waitUntil(10s, [&] { return blue() < sprites * 6 / 10; }))
+        << "W did not show the water view";
+    pressKey(d, "w");
+    EXPECT_TRUE(process::waitUntil(10s, [&] { return blue() > sprites * 8 / 10; }))
+        << "W again did not bring the sprites back";
+    EXPECT_EQ(process::readFile(stderrPath()), "");
+}
+
 // The viewer on screen: H shows the overlay over the scene and F1 hides it; F12 writes the
 // picture, without the overlay, as a new 640 x 480 PNG in the working directory beside a file of
 // the same name, which it keeps; the window can be resized (no largest size is asked of the

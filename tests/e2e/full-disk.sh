@@ -42,7 +42,7 @@ fill() {
 
 echo "== F12 on a full disk"
 small_disk disk-shots 4m
-cp "$(dirname "$program")"/{graph.bmp,torvanine.dds,shader.bin} "$scratch/disk-shots/"
+cp "$(dirname "$program")"/{graph.bmp,torvanine.dds,shader.bin,water.bin} "$scratch/disk-shots/"
 fill "$scratch/disk-shots"
 [ "$(df --output=avail -B1 "$scratch/disk-shots" | tail -1)" -lt 4096 ] || fail "the disk is not full"
 

@@ -13,6 +13,7 @@
 #include "gfx/gl/ContextSource.h"
 #include "gfx/gl/GlDevice.h"
 #include "gfx/gl/GlEffect.h"
+#include "gfx/gl/GlRenderTarget.h"
 #include "gfx/gl/GlTexture.h"
 #include "gfx/gl/SdlContextSource.h"
 
@@ -79,6 +80,13 @@ TEST(GlLostContext, ReleasedObjectsForgetTheirNamesOnlyWhileTheContextIsLost) {
         ASSERT_EQ(gfx::gl::createEffect(device, FLUID_ASSET_DIR "/shader.bin", &effect, &errors),
                   gfx::kOk)
             << (errors ? errors->getBufferPointer() : "");
+        gfx::RenderTarget* target = nullptr;
+        ASSERT_EQ(device->createRenderTarget(32, 32, gfx::kRenderTargetDepth, &target), gfx::kOk);
+        ASSERT_EQ(device->setRenderTarget(target), gfx::kOk);  // released while current
+        const GLuint framebufferName = static_cast<gfx::gl::GlRenderTarget*>(target)->framebuffer();
+        const GLuint targetTexture = static_cast<gfx::gl::GlTexture*>(target->texture())->id;
+        ASSERT_TRUE(glIsFramebuffer(framebufferName));
+        ASSERT_TRUE(glIsTexture(targetTexture));
         const int effectPrograms = livePrograms() - programsBefore;
         ASSERT_GT(effectPrograms, 0);
         const GLuint vao = static_cast<gfx::gl::GlDeclaration*>(declaration)->vao;
@@ -88,18 +96,23 @@ TEST(GlLostContext, ReleasedObjectsForgetTheirNamesOnlyWhileTheContextIsLost) {
 
         lost = lostAtRelease;
         effect->release();
+        target->release();
         texture->release();
         declaration->release();
         device->release();  // the last reference: the device goes too
 
         EXPECT_EQ(glIsVertexArray(vao) == GL_TRUE, lostAtRelease);
         EXPECT_EQ(glIsTexture(textureName) == GL_TRUE, lostAtRelease);
+        EXPECT_EQ(glIsFramebuffer(framebufferName) == GL_TRUE, lostAtRelease);
+        EXPECT_EQ(glIsTexture(targetTexture) == GL_TRUE, lostAtRelease);
         EXPECT_EQ(livePrograms(), lostAtRelease ? programsBefore + effectPrograms : 0);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         if (lostAtRelease) {
             // On a context really lost these would have died with it.
             glDeleteVertexArrays(1, &vao);
             glDeleteTextures(1, &textureName);
+            glDeleteFramebuffers(1, &framebufferName);
+            glDeleteTextures(1, &targetTexture);
             for (GLuint name = 1; name <= 1024; ++name)
                 if (glIsProgram(name))
                     glDeleteProgram(name);

@@ -41,7 +41,8 @@ apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fa
 dpkg -L fluid-sph >"$work/files"
 for path in /usr/bin/fluid_simd /usr/bin/fluid_scalar /usr/bin/fluid_trace_simd \
   /usr/bin/fluid_trace_scalar /usr/bin/fluid_record_simd /usr/bin/fluid_record_scalar \
-  /usr/share/fluid-sph/shader.bin /usr/share/fluid-sph/graph.bmp /usr/share/fluid-sph/torvanine.dds \
+  /usr/share/fluid-sph/shader.bin /usr/share/fluid-sph/water.bin /usr/share/fluid-sph/graph.bmp \
+  /usr/share/fluid-sph/torvanine.dds \
   /usr/share/applications/fluid-sph-simd.desktop /usr/share/applications/fluid-sph-scalar.desktop \
   /usr/share/icons/hicolor/48x48/apps/fluid-sph-simd.png \
   /usr/share/icons/hicolor/256x256/apps/fluid-sph-scalar.png \

@@ -26,7 +26,7 @@ trap 'rm -rf "$work"' EXIT
 python3 -m zipfile -e "$zip" "$work"
 [ "$(ls "$work")" = "$name" ] || fail "the archive does not hold one folder $name: $(ls "$work")"
 site="$work/$name"
-expected="LICENSE.txt THIRD-PARTY-NOTICES.txt fluid_scalar.js fluid_scalar.wasm graph.bmp index.html page.css page.js shader.bin torvanine.dds"
+expected="LICENSE.txt THIRD-PARTY-NOTICES.txt fluid_scalar.js fluid_scalar.wasm graph.bmp index.html page.css page.js shader.bin torvanine.dds water.bin"
 [ "$(cd "$site" && LC_ALL=C ls | tr '\n' ' ' | sed 's/ $//')" = "$expected" ] ||
   fail "the site holds: $(ls "$site" | tr '\n' ' ')"
 grep -qF "<span id=\"version\">$version</span>" "$site/index.html" ||

@@ -24,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 python3 -m zipfile -e "$zip" "$work"
 [ "$(ls "$work")" = "$name" ] || fail "the archive does not hold one folder $name: $(ls "$work")"
 folder="$work/$name"
-expected="LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt fluid_scalar.exe fluid_simd.exe graph.bmp shader.bin torvanine.dds"
+expected="LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt fluid_scalar.exe fluid_simd.exe graph.bmp shader.bin torvanine.dds water.bin"
 [ "$(cd "$folder" && LC_ALL=C ls | tr '\n' ' ' | sed 's/ $//')" = "$expected" ] ||
   fail "the folder holds: $(ls "$folder" | tr '\n' ' ')"
 grep -q "SPH fluid $version" "$folder/README.txt" || fail "README.txt does not name version $version"

@@ -8,6 +8,7 @@
 #include "math/AlignedAlloc.h"
 #include "scene/Game.h"
 #include "scene/Viewer.h"
+#include "scene/WaterView.h"
 #include "tools/lib/counting_new/CountingNew.h"
 
 namespace {
@@ -82,4 +83,33 @@ TEST_F(FrameAllocation, FramesWithTheOverlayShownAllocateNothing) {
     EXPECT_TRUE(viewer.overlayVisible());
     EXPECT_GT(device.screenQuads, 20u * 500u) << "the overlay was not drawn in every frame";
     expectNothingAllocated();
+}
+
+TEST_F(FrameAllocation, WaterFramesAllocateNothing) {
+    Game game;
+    scene_testing::SilentBackend backend;
+    gfx::Backend* previous = gfx::installBackend(&backend);
+    waterView = WaterView{};
+    ASSERT_TRUE(waterView.createGraphics());
+    startCounting();
+
+    // W turns the view on; the sphere, shaking, the colourings and a restart in it; W again off.
+    keys.hold({kWaterViewKey, vk::kSpace, vk::kS, vk::kC});
+    for (int i = 0; i < 10; ++i)
+        game.update();
+    EXPECT_TRUE(waterView.shown());
+    keys.clear();
+    keys.hold({vk::kX, vk::k5});
+    for (int i = 0; i < 3; ++i)
+        game.update();
+    keys.clear();
+    keys.hold({kWaterViewKey});
+    game.update();
+    EXPECT_FALSE(waterView.shown());
+
+    expectNothingAllocated();
+    EXPECT_EQ(device.fullScreenPasses, 13u * 3u) << "three full-screen passes a water frame";
+    waterView.releaseGraphics();
+    waterView = WaterView{};
+    gfx::installBackend(previous);
 }

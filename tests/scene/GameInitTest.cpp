@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SceneTestSupport.h"
+#include "gfx/platform/ExecutableDirectory.h"
 #include "scene/Game.h"
 
 using scene_testing::callTexts;
@@ -22,6 +23,26 @@ const std::string kLoadParticle = "gfx.createTextureFromFile(device, \"graph.bmp
 const std::string kReleaseDeclaration = "declaration1.release()";
 const std::string kReleaseObstacle = "texture(\"torvanine.dds\").release()";
 const std::string kReleaseParticle = "texture(\"graph.bmp\").release()";
+
+// The water view's set-up after the textures: its effect beside the program, then its targets at
+// the back buffer's size (scene), half (distances, twice) and quarter (thickness, with depth).
+std::vector<std::string> waterSetUp() {
+    return {"gfx.createEffectFromFile(device, \"" + platform::executableDirectory() +
+                "water.bin\", null, null, 2, null)",
+            "device.getBackBufferSize()",
+            "device.createRenderTarget(640, 480, 3)",
+            "device.createRenderTarget(320, 240, 1)",
+            "device.createRenderTarget(320, 240, 0)",
+            "device.createRenderTarget(160, 120, 3)"};
+}
+const std::vector<std::string> kWaterRelease = {
+    "renderTarget4.release()", "renderTarget3.release()", "renderTarget2.release()",
+    "renderTarget1.release()", "effect.release()"};
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 }  // namespace
 
 TEST(GameInit, CreatesTheDeclarationThenLoadsBothTexturesAndReleasesThemInOrder) {
@@ -31,14 +52,14 @@ TEST(GameInit, CreatesTheDeclarationThenLoadsBothTexturesAndReleasesThemInOrder)
     Game game;
     ASSERT_TRUE(game.init());
     EXPECT_EQ(callTexts(graphics.backend),
-              (std::vector<std::string>{kDeclarationCall, kLoadObstacle, kLoadParticle}));
+              joined({kDeclarationCall, kLoadObstacle, kLoadParticle}, waterSetUp()));
     EXPECT_TRUE(shownMessages().empty());
     EXPECT_EQ(fluid.particleCount, 2744u);
 
     graphics.backend.clearCalls();
     game.release();
     EXPECT_EQ(callTexts(graphics.backend),
-              (std::vector<std::string>{kReleaseDeclaration, kReleaseObstacle, kReleaseParticle}));
+              joined({kReleaseDeclaration, kReleaseObstacle, kReleaseParticle}, kWaterRelease));
     EXPECT_EQ(game.vertexDeclaration, nullptr);
     EXPECT_EQ(game.obstacleTexture, nullptr);
     EXPECT_EQ(game.particleTexture, nullptr);

@@ -7,6 +7,20 @@
 
 namespace scene_testing {
 
+class SilentTexture : public gfx::Texture {
+public:
+    void release() override {}
+};
+
+class SilentRenderTarget : public gfx::RenderTarget {
+public:
+    gfx::Texture* texture() override { return &colour; }
+    unsigned width() const override { return 320; }
+    unsigned height() const override { return 240; }
+    void release() override {}
+    SilentTexture colour;
+};
+
 class SilentDevice : public gfx::Device {
 public:
     gfx::Result setRenderState(gfx::RenderState, std::uint32_t) override { return gfx::kOk; }
@@ -37,7 +51,26 @@ public:
         screenQuads += quadCount;
         return gfx::kOk;
     }
+    gfx::Result getBackBufferSize(unsigned* width, unsigned* height) override {
+        *width = 640;
+        *height = 480;
+        return gfx::kOk;
+    }
+    gfx::Result createRenderTarget(unsigned, unsigned, std::uint32_t,
+                                   gfx::RenderTarget** target) override {
+        *target = &target_;
+        return gfx::kOk;
+    }
+    gfx::Result setRenderTarget(gfx::RenderTarget*) override { return gfx::kOk; }
+    gfx::Result drawFullScreenPass() override {
+        ++fullScreenPasses;
+        return gfx::kOk;
+    }
     unsigned long screenQuads = 0;
+    unsigned long fullScreenPasses = 0;
+
+private:
+    SilentRenderTarget target_;
 };
 
 class SilentEffect : public gfx::Effect {
@@ -56,6 +89,26 @@ public:
     gfx::Result endPass() override { return gfx::kOk; }
     gfx::Result end() override { return gfx::kOk; }
     void release() override {}
+};
+
+// Serves effect files with one silent effect, so that the water view can be set up on the
+// silent device.
+class SilentBackend : public gfx::Backend {
+public:
+    gfx::GraphicsObject* createGraphicsObject(std::uint32_t) override { return nullptr; }
+    gfx::Result createEffectFromFile(gfx::Device*, const char*, const void*, void*, std::uint32_t,
+                                     void*, gfx::Effect** effect, gfx::Buffer** errors) override {
+        *effect = &effect_;
+        if (errors)
+            *errors = nullptr;
+        return gfx::kOk;
+    }
+    gfx::Result createTextureFromFile(gfx::Device*, const char*, gfx::Texture**) override {
+        return gfx::kFail;
+    }
+
+private:
+    SilentEffect effect_;
 };
 
 }  // namespace scene_testing

@@ -6,12 +6,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "FileContents.h"
 #include "VideoProbe.h"
@@ -171,6 +174,170 @@ TEST_F(RecorderProgram, TheSphereAppearsWhenSpaceIsInTheScript) {
     ASSERT_EQ(without.status, 0) << without.err;
     EXPECT_GT(census(dir / "with/00060.png").white, 2000);
     EXPECT_LT(census(dir / "without/00060.png").white, 500);
+}
+
+namespace {
+// An RGB picture read from a PNG (empty when it cannot be read).
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
+    int luminance(int x, int y) const {
+        const unsigned char* p = at(x, y);
+        return (p[0] * 2 + p[1] * 5 + p[2]) / 8;
+    }
+};
+Picture readPicture(const fs::path& png) {
+    Picture picture;
+    int channels = 0;
+    stbi_uc* p = stbi_load(png.c_str(), &picture.width, &picture.height, &channels, 3);
+    if (p) {
+        picture.rgb.assign(p, p + std::size_t(picture.width) * picture.height * 3);
+        stbi_image_free(p);
+    }
+    return picture;
+}
+// A particle sprite's blue, as the census tells it.
+bool isSpriteBlue(const unsigned char* p) {
+    const int r = p[0], g = p[1], b = p[2];
+    return b > 150 && r < 90 && g > r + 20 && g < 150 && b > g + 50;
+}
+// The water's deep colour: blue well above red.
+bool isWaterColoured(const unsigned char* p) {
+    const int r = p[0], b = p[2];
+    return b > r + 40;
+}
+// What a hole in the water shows: the grey background (64, 64, 64) or the orange floor grid,
+// untinted.
+bool showsWhatIsBehind(const unsigned char* p) {
+    const int r = p[0], g = p[1], b = p[2];
+    const bool background = std::abs(r - 64) <= 8 && std::abs(g - 64) <= 8 && std::abs(b - 64) <= 8;
+    const bool grid = r > 150 && r > g + 40 && r > b + 60;
+    return background || grid;
+}
+}  // namespace
+
+TEST_F(RecorderProgram, TheWaterViewCoversTheSettledPoolWithoutHolesOrParticleBumps) {
+    // The same simulation drawn both ways: W changes the drawing only.
+    const std::string water = script("# the water view from the first frame\n0 0 W\n");
+    const RecorderRun designed =
+        record({"--frames", "300", "--every", "300", "--out", (dir / "designed/").string()});
+    const RecorderRun watered = record(
+        {"--frames", "300", "--every", "300", "--keys", water, "--out", (dir / "water/").string()});
+    ASSERT_EQ(designed.status, 0) << designed.err;
+    ASSERT_EQ(watered.status, 0) << watered.err;
+    const Picture sprites = readPicture(dir / "designed/00300.png");
+    const Picture surface = readPicture(dir / "water/00300.png");
+    ASSERT_EQ(sprites.width, 640);
+    ASSERT_EQ(surface.width, 640);
+    ASSERT_EQ(surface.height, sprites.height);
+
+    // The pool's region in the sprite frame: in each row that crosses the pool, from its
+    // leftmost to its rightmost sprite pixel, and in the rows from its top to its bottom, kept
+    // 8 pixels inside its edges (the water's distances are drawn at half size, so its outline
+    // may fall a pixel or two from the sprites').
+    constexpr int kMargin = 8;
+    std::vector<int> left(sprites.height, -1), right(sprites.height, -1);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < sprites.height; ++y) {
+        int count = 0;
+        for (int x = 0; x < sprites.width; ++x) {
+            if (!isSpriteBlue(sprites.at(x, y)))
+                continue;
+            ++count;
+            if (left[y] < 0)
+                left[y] = x;
+            right[y] = x;
+        }
+        if (count >= 50) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        } else {
+            left[y] = right[y] = -1;
+        }
+    }
+    ASSERT_GE(bottom - top, 100) << "no settled pool in the sprite frame";
+    long inside = 0, holes = 0, blue = 0;
+    for (int y = top + kMargin; y <= bottom - kMargin; ++y) {
+        if (left[y] < 0)
+            continue;
+        for (int x = left[y] + kMargin; x <= right[y] - kMargin; ++x) {
+            ++inside;
+            holes += showsWhatIsBehind(surface.at(x, y));
+            blue += isWaterColoured(surface.at(x, y));
+        }
+    }
+    ASSERT_GT(inside, 30000);
+    EXPECT_EQ(holes, 0) << "of " << inside << " pixels of the pool";
+    // Mostly deep blue: the thin rim at the far wall is only tinted, and the sky's reflection
+    // and the highlight are pale.
+    EXPECT_GT(blue, inside * 95 / 100);
+
+    // No single-particle bumps: along the scan line through the middle of the pool the
+    // surface's shading, which follows its normal, changes little from one pixel to the next,
+    // where the sprites' round shading changes with every particle. Measured on this frame:
+    // sprites about 10 levels per pixel on average, water about 0.9 (the bound below allows
+    // for drivers), without the smoothing of distances the water measures about 4.6.
+    const int y = (top + bottom) / 2;
+    long spriteSteps = 0, waterSteps = 0, largestWaterStep = 0;
+    int steps = 0;
+    for (int x = left[y] + kMargin; x < right[y] - kMargin; ++x, ++steps) {
+        spriteSteps += std::abs(sprites.luminance(x + 1, y) - sprites.luminance(x, y));
+        const long step = std::abs(surface.luminance(x + 1, y) - surface.luminance(x, y));
+        waterSteps += step;
+        largestWaterStep = std::max(largestWaterStep, step);
+    }
+    ASSERT_GT(steps, 100);
+    const double spriteMean = double(spriteSteps) / steps, waterMean = double(waterSteps) / steps;
+    std::printf("scan line %d: %d pixels, mean step sprites %.2f, water %.2f, largest %ld\n", y,
+                steps, spriteMean, waterMean, largestWaterStep);
+    EXPECT_LT(waterMean, 3.0);
+    EXPECT_LT(waterMean, spriteMean / 3.0);
+}
+
+TEST_F(RecorderProgram, WithoutAWorkingWaterEffectWDoesNothingAndOneLineSaysWhy) {
+    // The designed frame, then copies of the program with the other assets beside them and
+    // water.bin missing or broken, pressing W: the same picture, and one line on stderr.
+    const std::string water = script("0 0 W\n");
+    const RecorderRun designed =
+        record({"--frames", "20", "--every", "20", "--out", (dir / "designed/").string()});
+    ASSERT_EQ(designed.status, 0) << designed.err;
+    const std::string expected = process::readFile((dir / "designed/00020.png").string());
+    ASSERT_FALSE(expected.empty());
+
+    const struct {
+        const char* name;
+        const char* waterFile;  // null: none
+        const char* reason;
+    } cases[] = {
+        {"missing", nullptr, "water.bin"},
+        {"not an effect file", "not an effect\n", "water.bin:1"},
+        {"a shader that does not compile",
+         "gfx-effect 1\nsource vs\nvoid main() { nonsense; }\nend\ntechnique TWater\npass 0 vs "
+         "vs\n",
+         "TWater"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bin = dir / "bin" / c.name;
+        fs::create_directories(bin);
+        fs::copy_file(FLUID_RECORD_PROGRAM, bin / "fluid_record");
+        for (const char* asset : {"shader.bin", "graph.bmp", "torvanine.dds"})
+            fs::copy_file(fs::path(FLUID_RECORD_PROGRAM).parent_path() / asset, bin / asset);
+        if (c.waterFile)
+            std::ofstream(bin / "water.bin") << c.waterFile;
+        const fs::path out = dir / "out" / c.name;
+        const RecorderRun run = record(
+            {"--frames", "20", "--every", "20", "--keys", water, "--out", out.string() + "/"}, {},
+            (bin / "fluid_record").string());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(lineCount(run.err), 2) << run.err;  // the reason, then the summary
+        EXPECT_EQ(run.err.rfind("water view unavailable (W does nothing): ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_TRUE(process::readFile((out / "00020.png").string()) == expected)
+            << "the frame is not the designed one";
+    }
 }
 
 TEST_F(RecorderProgram, TheSameCommandWritesTheSamePngBytes) {

@@ -78,10 +78,11 @@ TEST(TraceTool, SameCommandGivesTheSameBytes) {
 }
 
 TEST(TraceTool, CameraAndColourKeysAreAcceptedAndChangeNothing) {
-    // The drawing keys, alone and beside the simulation's keys on the same lines.
+    // The drawing keys (camera, colours, the water view), alone and beside the simulation's keys
+    // on the same lines.
     const std::string plain = writeScript("plain", "0 0 S\n3 3 SPACE\n");
     const std::string drawn = writeScript(
-        "drawn", "0 0 S LEFT C\n1 2 RIGHT UP DOWN PGUP PGDN\n3 3 SPACE X\n4 9 C X LEFT\n");
+        "drawn", "0 0 S LEFT C W\n1 2 RIGHT UP DOWN PGUP PGDN\n3 3 SPACE X\n4 9 C X LEFT\n6 6 W\n");
     const TraceRun without = trace("--frames 10 --every 5 --keys " + plain);
     const TraceRun with = trace("--frames 10 --every 5 --keys " + drawn);
     ASSERT_EQ(with.status, 0) << with.err;

@@ -30,7 +30,7 @@ constexpr SoakKey kKeys[] = {
     {XK_s, "S", 4},        {XK_a, "A", 4},         {XK_space, "Space", 4}, {XK_z, "Z", 2},
     {XK_1, "1", 1},        {XK_2, "2", 1},         {XK_3, "3", 1},         {XK_4, "4", 1},
     {XK_5, "5", 1},        {XK_h, "H", 3},         {XK_F1, "F1", 3},       {XK_p, "P", 3},
-    {XK_n, "N", 3},        {XK_F12, "F12", 1},
+    {XK_n, "N", 3},        {XK_F12, "F12", 1},     {XK_w, "W", 3},
 };
 
 }  // namespace

@@ -76,6 +76,7 @@
 
   const assets = [
     ['shader.bin', '/program/shader.bin'],
+    ['water.bin', '/program/water.bin'],
     ['graph.bmp', '/graph.bmp'],
     ['torvanine.dds', '/torvanine.dds'],
   ];

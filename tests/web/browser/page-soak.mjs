@@ -48,6 +48,7 @@ const keys = [
   ['ArrowLeft', 6], ['ArrowRight', 6], ['ArrowUp', 6], ['ArrowDown', 6], ['PageUp', 5],
   ['PageDown', 5], ['c', 4], ['x', 4], ['s', 4], ['a', 4], ['Space', 4], ['z', 2], ['1', 1],
   ['2', 1], ['3', 1], ['4', 1], ['5', 1], ['h', 3], ['F1', 3], ['p', 3], ['n', 3], ['F12', 1],
+  ['w', 3],
 ];
 const totalWeight = keys.reduce((sum, [, weight]) => sum + weight, 0);
 function pickKey() {

@@ -573,6 +573,39 @@ const cases = {
     }
   },
 
+  // W turns the water view on: the pool drawn as one blue body inside the box, with no WebGL
+  // error (WebGL2 refuses a draw that reads a target it draws into); W again brings the sprites.
+  async water(browser) {
+    const server = await serve();
+    try {
+      const {page, problems} = await startedPage(browser, server);
+      await waitFrames(page, 240);
+      const sprites = await look(page);
+      const spriteRate = await frameRate(page, 3);
+      await hold(page, 'w', 2);
+      await waitFrames(page, 20);
+      const water = await look(page);
+      const waterRate = await frameRate(page, 3);
+      console.log('sprites', JSON.stringify(sprites.counts), spriteRate.toFixed(1), 'frames/s');
+      console.log('water', JSON.stringify(water.counts), waterRate.toFixed(1), 'frames/s');
+      check(water.counts.blue > 3000, 'the water is blue');
+      // The margins' few blue pixels are the axes' and the box's, the same in both views.
+      check(water.counts.outside <= sprites.counts.outside + 100, 'the water sits in the box');
+      check(water.counts.orange > 200, 'the orange grid still shows');
+      check(Math.abs(water.counts.blue - sprites.counts.blue) > sprites.counts.blue / 10,
+            'W changes the picture');
+      await hold(page, 'w', 2);
+      await waitFrames(page, 20);
+      const back = await look(page);
+      console.log('sprites again', JSON.stringify(back.counts));
+      check(Math.abs(back.counts.blue - sprites.counts.blue) < sprites.counts.blue / 10,
+            'W again brings the sprites back');
+      check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
+    } finally {
+      server.close();
+    }
+  },
+
   // No effect file: the effect compiler's message, then the graphics start-up message.
   async missingEffect(browser) {
     const server = await serve(['shader.bin']);

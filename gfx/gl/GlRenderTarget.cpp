@@ -1,0 +1,54 @@
+// Off-screen targets on the OpenGL device; see GlRenderTarget.h.
+#include "gfx/gl/GlRenderTarget.h"
+
+namespace gfx::gl {
+
+GlRenderTarget::GlRenderTarget(GlDevice* device, unsigned width, unsigned height)
+    : DeviceChild(device), width_(width), height_(height) {}
+
+GlRenderTarget::~GlRenderTarget() {
+    // Drawing that follows goes to the back buffer, not to a framebuffer that is gone.
+    device()->forgetRenderTarget(this);
+    if (!device()->contextLost()) {
+        if (framebuffer_)
+            glDeleteFramebuffers(1, &framebuffer_);
+        if (depthBuffer_)
+            glDeleteRenderbuffers(1, &depthBuffer_);
+    }
+    // The texture deletes its own name, or forgets it on a lost context.
+    if (texture_)
+        texture_->release();
+}
+
+bool GlRenderTarget::init(std::uint32_t flags) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    texture_ = new GlTexture(device(), id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width_), GLsizei(height_), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    const GLint filter = (flags & kRenderTargetLinear) ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, 0);
+    if (flags & kRenderTargetDepth) {
+        glGenRenderbuffers(1, &depthBuffer_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, GLsizei(width_),
+                              GLsizei(height_));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  depthBuffer_);
+    }
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    device()->bindCurrentTarget();
+    return complete;
+}
+
+}  // namespace gfx::gl

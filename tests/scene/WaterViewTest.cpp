@@ -1,0 +1,264 @@
+// The water view as the device and the effects see it: W turns it on and off on the press, its
+// frame runs the passes in their order on the right targets, with W off no frame touches a
+// target, and without its effect file or its targets the designed view goes on with one line
+// on stderr.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SceneTestSupport.h"
+#include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
+#include "gfx/platform/ExecutableDirectory.h"
+#include "scene/Game.h"
+#include "scene/WaterView.h"
+
+using scene_testing::RecordedGraphics;
+
+namespace {
+
+// The calls that tell the passes apart: targets, clears, techniques, passes and draws.
+bool isPassCall(const std::string& text) {
+    for (const char* prefix :
+         {"device.setRenderTarget(", "device.clear(", "effect.setTechnique(", "effect.beginPass(",
+          "device.drawFullScreenPass(", "device.drawPrimitiveUP(1,",
+          "device.drawIndexedPrimitiveUP(1,", "effect.setTexture("}) {
+        if (text.rfind(prefix, 0) == 0)
+            return true;
+    }
+    return false;
+}
+std::vector<std::string> passCalls(const gfx::RecordingBackend& backend) {
+    std::vector<std::string> out;
+    for (const gfx::RecordedCall& call : backend.calls()) {
+        if (isPassCall(call.text))
+            out.push_back(call.text);
+    }
+    return out;
+}
+bool anyWaterCall(const gfx::RecordingBackend& backend) {
+    for (const gfx::RecordedCall& call : backend.calls()) {
+        if (call.text.find("RenderTarget") != std::string::npos ||
+            call.text.find("drawFullScreenPass") != std::string::npos ||
+            call.text.find("TWater") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::string waterFilePath() {
+    return platform::executableDirectory() + "water.bin";
+}
+
+class WaterViewFrame : public ::testing::Test {
+protected:
+    explicit WaterViewFrame(gfx::RecordingOptions options = {}) : graphics(std::move(options)) {}
+    void SetUp() override {
+        waterView = WaterView{};
+        ASSERT_TRUE(render.init(nullptr, 640, 480, true));
+        ASSERT_TRUE(game.init());
+        graphics.backend.clearCalls();
+    }
+    void TearDown() override {
+        game.release();
+        waterView = WaterView{};
+    }
+    // One frame with W held or not.
+    void frame(bool holdW) {
+        graphics.keys.clear();
+        if (holdW)
+            graphics.keys.hold({kWaterViewKey});
+        game.update();
+    }
+
+    RecordedGraphics graphics;
+    Game game;
+};
+
+}  // namespace
+
+TEST_F(WaterViewFrame, WOffIssuesNoneOfTheWaterCalls) {
+    for (int i = 0; i < 3; ++i)
+        frame(false);
+    EXPECT_FALSE(anyWaterCall(graphics.backend));
+    EXPECT_FALSE(waterView.shown());
+
+    // On with the press, held on while W stays down, off with the next press: from then on the
+    // frames are the designed ones again.
+    frame(true);
+    EXPECT_TRUE(waterView.shown());
+    frame(true);
+    EXPECT_TRUE(waterView.shown());
+    frame(false);
+    EXPECT_TRUE(waterView.shown());
+    EXPECT_TRUE(anyWaterCall(graphics.backend));
+    frame(true);
+    EXPECT_FALSE(waterView.shown());
+    graphics.backend.clearCalls();
+    frame(false);
+    EXPECT_FALSE(anyWaterCall(graphics.backend));
+    EXPECT_TRUE(graphics.backend.misuse().empty());
+}
+
+TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
+    obstacleEnabled = true;
+    obstacle.active = true;
+    frame(true);
+    obstacleEnabled = false;
+    obstacle.active = false;
+    const std::string n = std::to_string(fluid.particleCount);
+    // renderTarget1: scene, 2: distances, 3: smoothed across, 4: thickness.
+    const std::vector<std::string> expected = {
+        "device.clear(0, null, 3, 0xff404040, 1, 0)",
+        // 1. the scene without particles, into the scene target
+        "device.setRenderTarget(renderTarget1)",
+        "device.clear(0, null, 3, 0xff404040, 1, 0)",
+        "effect.setTechnique(\"TStandard\")",
+        "effect.setTexture(Texture, \"torvanine.dds\")",
+        "effect.beginPass(2)",
+        "device.drawPrimitiveUP(1, 1, 20)",
+        "effect.beginPass(0)",
+        "effect.setTexture(sceneTexture, null)",
+        "effect.setTexture(depthTexture, null)",
+        "effect.setTexture(thicknessTexture, null)",
+        "effect.setTechnique(\"TWater\")",
+        // 2. sphere distances
+        "device.setRenderTarget(renderTarget2)",
+        "device.clear(0, null, 3, 0xffffffff, 1, 0)",
+        "effect.beginPass(0)",
+        "device.drawPrimitiveUP(1, " + n + ", 20)",
+        // 3. smoothing across, then down
+        "device.setRenderTarget(renderTarget3)",
+        "effect.setTexture(depthTexture, \"renderTarget2\")",
+        "effect.beginPass(1)",
+        "device.drawFullScreenPass()",
+        "device.setRenderTarget(renderTarget2)",
+        "effect.setTexture(depthTexture, \"renderTarget3\")",
+        "effect.beginPass(1)",
+        "device.drawFullScreenPass()",
+        // 4. thickness, behind the obstacle's disc in the target's depth
+        "device.setRenderTarget(renderTarget4)",
+        "device.clear(0, null, 3, 0x00000000, 1, 0)",
+        "effect.setTexture(depthTexture, null)",
+        "effect.setTexture(Texture, \"torvanine.dds\")",
+        "effect.beginPass(2)",
+        "device.drawPrimitiveUP(1, 1, 20)",
+        "device.clear(0, null, 1, 0x00000000, 1, 0)",
+        "effect.beginPass(2)",
+        "device.drawPrimitiveUP(1, " + n + ", 20)",
+        // 5. composite into the back buffer, then the sphere and the geometry over it
+        "device.setRenderTarget(null)",
+        "effect.setTexture(sceneTexture, \"renderTarget1\")",
+        "effect.setTexture(depthTexture, \"renderTarget2\")",
+        "effect.setTexture(thicknessTexture, \"renderTarget4\")",
+        "effect.beginPass(3)",
+        "device.drawFullScreenPass()",
+        "effect.setTechnique(\"TStandard\")",
+        "effect.setTexture(Texture, \"torvanine.dds\")",
+        "effect.beginPass(2)",
+        "device.drawPrimitiveUP(1, 1, 20)",
+        "effect.beginPass(0)",
+    };
+    EXPECT_EQ(passCalls(graphics.backend), expected);
+    EXPECT_TRUE(graphics.backend.misuse().empty());
+
+    // The frame ends as the designed one does: on the back buffer, depth test on, writes off
+    // (the geometry's), point sprites off.
+    const std::vector<std::string> texts = graphics.backend.texts();
+    const auto last = [&](const std::string& prefix) {
+        for (auto it = texts.rbegin(); it != texts.rend(); ++it)
+            if (it->rfind(prefix, 0) == 0)
+                return *it;
+        return std::string();
+    };
+    EXPECT_EQ(last("device.setRenderState(7,"), "device.setRenderState(7, 1)");
+    EXPECT_EQ(last("device.setRenderState(156,"), "device.setRenderState(156, 0)");
+    EXPECT_EQ(last("device.setRenderState(14,"), "device.setRenderState(14, 0)");
+    EXPECT_EQ(texts.back(), "device.endScene()");
+}
+
+TEST_F(WaterViewFrame, TheBodyColourIsTheMeanParticleColourOfTheFrame) {
+    frame(true);
+    const gfx::RecordedCall* body = nullptr;
+    for (const gfx::RecordedCall& call : graphics.backend.calls())
+        if (call.text.rfind("effect.setVector(bodyColor", 0) == 0)
+            body = &call;
+    ASSERT_NE(body, nullptr);
+    gfx::Vector4 sent;
+    ASSERT_EQ(body->data.size(), sizeof sent);
+    std::memcpy(&sent, body->data.data(), sizeof sent);
+    const gfx::Vector4 mean = WaterView::meanColor(fluid.particleCount);
+    EXPECT_EQ(sent.x, mean.x);
+    EXPECT_EQ(sent.y, mean.y);
+    EXPECT_EQ(sent.z, mean.z);
+    // The designed colouring is blue: the body is bluer than it is red.
+    EXPECT_GT(sent.z, sent.x);
+}
+
+TEST_F(WaterViewFrame, ReleasedAndRestoredWithTheScenesGraphics) {
+    frame(true);
+    game.releaseGraphics();
+    EXPECT_FALSE(waterView.available());
+    graphics.backend.clearCalls();
+    ASSERT_TRUE(game.restoreGraphics());
+    EXPECT_TRUE(waterView.available());
+    frame(false);
+    EXPECT_TRUE(anyWaterCall(graphics.backend)) << "the view stays on across a lost context";
+    EXPECT_TRUE(graphics.backend.misuse().empty());
+}
+
+namespace {
+// Start-up where the water view cannot be had: W does nothing and one line on stderr says why,
+// once, however often the graphics are made again.
+struct Unavailable {
+    const char* name;
+    bool effectFails;
+    std::set<unsigned> failingTargets;  // createRenderTarget calls, from 1
+    const char* reason;
+};
+class WaterViewUnavailable : public ::testing::TestWithParam<Unavailable> {};
+}  // namespace
+
+TEST_P(WaterViewUnavailable, WDoesNothingAndStderrSaysWhyOnce) {
+    const Unavailable& c = GetParam();
+    gfx::RecordingOptions options;
+    if (c.effectFails) {
+        options.failingEffects.insert(waterFilePath());
+        options.effectErrorText = "water.bin:3: no such file\nsecond line";
+    }
+    options.failingRenderTargets = c.failingTargets;
+    RecordedGraphics graphics(options);
+    waterView = WaterView{};
+    ASSERT_TRUE(render.init(nullptr, 640, 480, true));
+    Game game;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(game.init());
+    game.releaseGraphics();
+    ASSERT_TRUE(game.restoreGraphics());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    EXPECT_TRUE(scene_testing::shownMessages().empty()) << "no message box for an addition";
+
+    graphics.backend.clearCalls();
+    graphics.keys.hold({kWaterViewKey});
+    game.update();
+    EXPECT_FALSE(waterView.shown());
+    EXPECT_FALSE(anyWaterCall(graphics.backend));
+    game.release();
+    render.release();
+    EXPECT_EQ(graphics.backend.liveObjects(), 0) << "what was made before the failure is freed";
+    EXPECT_TRUE(graphics.backend.misuse().empty());
+    waterView = WaterView{};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, WaterViewUnavailable,
+    ::testing::Values(Unavailable{"MissingOrBrokenEffect", true, {}, "water.bin:3: no such file"},
+                      Unavailable{"NoFirstTarget", false, {1, 2}, "off-screen targets"},
+                      Unavailable{"NoLastTarget", false, {4, 8}, "off-screen targets"}),
+    [](const auto& info) { return std::string(info.param.name); });
