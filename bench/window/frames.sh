@@ -12,6 +12,7 @@
 #                            lowest tilt
 #                 9261-near  both
 #     defaults: 12 s measured after 10 s of settling (14 s for the near cases)
+#   WATER=1 in the environment: W pressed after the start, the water view measured.
 #
 # Prints one line: frames per second, median, 99th percentile and largest frame time (from
 # one swap's return to the next) in ms, the program's CPU use (user + system, % of one core;
@@ -19,7 +20,7 @@
 # Needs Xvfb, xdotool and python3 (scripts/install-deps).
 set -euo pipefail
 if [ $# -lt 3 ]; then
-  sed -n '5,16p' "$0" >&2
+  sed -n '5,17p' "$0" >&2
   exit 2
 fi
 build="$(cd "$1" && pwd)"
@@ -81,6 +82,11 @@ case "$case_name" in
     xdotool keyup 5
     ;;
 esac
+if [ "${WATER:-}" = 1 ]; then
+  xdotool keydown w
+  sleep 0.3
+  xdotool keyup w
+fi
 case "$case_name" in
   *-near) xdotool keydown Prior keydown Down ;;
 esac
@@ -105,6 +111,7 @@ kill -0 "$program_pid" 2>/dev/null || { echo "frames.sh: the program ended early
 python3 - "$log" "$start_lines" "$end_lines" "$start_time" "$end_time" \
   "$start_program" "$end_program" "$start_xvfb" "$end_xvfb" "$(getconf CLK_TCK)" \
   "$program" "$case_name" <<'PY'
+import os
 import sys
 (log, first, last, t0, t1, p0, p1, x0, x1, hz, program, case) = sys.argv[1:]
 stamps = [int(l) for l in open(log).read().split()[int(first):int(last)]]
@@ -117,7 +124,8 @@ fps = (len(stamps) - 1) / ((stamps[-1] - stamps[0]) / 1e9)
 cpu = (int(p1) - int(p0)) / int(hz) / seconds * 100
 xcpu = (int(x1) - int(x0)) / int(hz) / seconds * 100
 per_frame = (int(p1) - int(p0)) / int(hz) * 1000 / (fps * seconds)
-print(f"{program} {case}: {fps:.1f} fps, frame median {rank(0.5):.2f} ms, p99 {rank(0.99):.2f} ms, "
+water = " water" if os.environ.get("WATER") == "1" else ""
+print(f"{program} {case}{water}: {fps:.1f} fps, frame median {rank(0.5):.2f} ms, p99 {rank(0.99):.2f} ms, "
       f"max {gaps[-1]:.2f} ms, CPU {cpu:.0f}% = {per_frame:.1f} ms a frame (Xvfb {xcpu:.0f}%) "
       f"over {seconds:.1f} s")
 PY
