@@ -1,5 +1,7 @@
 #include "scene/WaterView.h"
 
+#include <new>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -88,6 +90,16 @@ void WaterView::fail(const char* what) {
 }
 
 bool WaterView::createGraphics() {
+    // Out of memory while the view is made is one more reason for it to be unavailable.
+    try {
+        return makeGraphics();
+    } catch (const std::bad_alloc&) {
+        fail("out of memory");
+        return false;
+    }
+}
+
+bool WaterView::makeGraphics() {
     releaseGraphics();
     gfx::Device* device = render.device;
     if (!device)

@@ -51,6 +51,8 @@ public:
     static gfx::Vector4 meanColor(std::uint32_t count);
 
 private:
+    // createGraphics' work, which may throw std::bad_alloc.
+    bool makeGraphics();
     void fail(const char* what);
 
     gfx::Effect* effect_ = nullptr;

@@ -39,9 +39,13 @@ EFFECT_CAPTION = "[シェーダーコンパイルエラー]"
 DECLARATION = "頂点宣言の作成に失敗しました."
 PARTICLES = "パーティクル用のメモリを確保できませんでした."
 TEXTURE = "テクスチャがロードできませんでした."
+# The water view is an addition: a fault while it is made leaves W doing nothing, says why in
+# one line on stderr, and the program starts as designed.
+WATER_OFF = "water view unavailable (W does nothing): "
 
 # What start-up may show for a fault in each step: lists of messages in order. None stands for
-# a normal start (window shown, first frame drawn, no message).
+# a normal start (window shown, first frame drawn, no message), WATER_OFF for a normal start with
+# the water view's one line.
 DESIGNED = {
     "entry": [[WINDOW]],
     "window": [[WINDOW]],
@@ -55,6 +59,7 @@ DESIGNED = {
     "scene": [[DECLARATION], [TEXTURE]],
     "particles": [[PARTICLES]],
     "texture": [[TEXTURE]],
+    "water view": [WATER_OFF],
 }
 
 RECORD = re.compile(r"^startup-faults: (first frame|exit) (.*)$", re.M)
@@ -135,6 +140,11 @@ def judge(kind, n, status, err, program):
     shown = end["shown"] == 1
     messages = MESSAGE.findall(err)
     for outcome in DESIGNED[step]:
+        if outcome == WATER_OFF:
+            if (shown and end["frames"] >= 1 and end["boxes"] == 0 and not messages and
+                    err.count(WATER_OFF) == 1):
+                return ""
+            continue
         if outcome is None:
             if shown and end["frames"] >= 1 and end["boxes"] == 0 and not messages:
                 return ""
@@ -160,6 +170,9 @@ def main():
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--kinds", default=",".join(KINDS))
     parser.add_argument("--timeout", type=float, default=120)
+    # Every k-th allocation only (the first and the last always): most of start-up's allocations
+    # are alike (the effect files' parsing), and a slow build (the sanitizers) need not try each.
+    parser.add_argument("--alloc-every", type=int, default=1)
     args = parser.parse_args()
     program = os.path.abspath(args.program)
 
@@ -186,7 +199,13 @@ def main():
         kinds = [k for k in args.kinds.split(",") if k]
         print("start-up performs: " + ", ".join(f"{k} {first[k]}" for k in KINDS), flush=True)
 
-        points = [(k, n) for k in kinds for n in range(1, first[k] + 1)]
+        def tried(kind):
+            count = first[kind]
+            if kind != "alloc" or args.alloc_every <= 1:
+                return list(range(1, count + 1))
+            return sorted(set(range(1, count + 1, args.alloc_every)) | {count})
+
+        points = [(k, n) for k in kinds for n in tried(k)]
         # The retry of the device: its first context fails, the second is used.
         points.append(("context", "2+"))
         failures = []

@@ -45,6 +45,7 @@ std::atomic<unsigned long> frames{0};
 std::atomic<bool> windowShown{false};
 // The start-up step running now, set by the wrappers of the step functions below.
 const char* currentStep = "entry";
+constexpr char kWaterViewStep[] = "water view";
 
 void record(const char* format, ...) {
     char line[512];
@@ -121,7 +122,10 @@ const Config& config() {
 class Step {
 public:
     explicit Step(const char* name) : previous_(currentStep) {
-        currentStep = name;
+        // The water view's set-up reads its own effect file and makes its own targets; a fault
+        // anywhere in it has the view's outcome, so the steps inside it keep its name.
+        if (std::strcmp(previous_, kWaterViewStep) != 0)
+            currentStep = name;
         if (std::getenv("FLUID_FAULTS_STEPS"))
             writeCounts(name);
     }
@@ -290,6 +294,7 @@ long __real__ZN3gfx20createEffectFromFileEPNS_6DeviceEPKcPKvPvjS6_PPNS_6EffectEP
     void* device, const char* path, const void* defines, void* include, unsigned flags, void* pool,
     void** effect, void** errors);
 bool __real__ZN4Game4initEv(void* self);
+bool __real__ZN9WaterView14createGraphicsEv(void* self);
 bool __real__ZN5Fluid4initEv(void* self);
 long __real__ZN3gfx21createTextureFromFileEPNS_6DeviceEPKcPPNS_7TextureE(void* device,
                                                                          const char* path,
@@ -317,6 +322,10 @@ long __wrap__ZN3gfx20createEffectFromFileEPNS_6DeviceEPKcPKvPvjS6_PPNS_6EffectEP
 bool __wrap__ZN4Game4initEv(void* self) {
     startup_faults::Step step("scene");
     return __real__ZN4Game4initEv(self);
+}
+bool __wrap__ZN9WaterView14createGraphicsEv(void* self) {
+    startup_faults::Step step(startup_faults::kWaterViewStep);
+    return __real__ZN9WaterView14createGraphicsEv(self);
 }
 bool __wrap__ZN5Fluid4initEv(void* self) {
     startup_faults::Step step("particles");
