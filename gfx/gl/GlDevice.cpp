@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "gfx/Primitives.h"
 #include "gfx/gl/GlRenderTarget.h"
@@ -433,7 +434,15 @@ Result GlDevice::createRenderTarget(unsigned width, unsigned height, std::uint32
         (flags & ~(kRenderTargetDepth | kRenderTargetLinear)) != 0)
         return kFail;
     auto* made = new GlRenderTarget(this, width, height);
-    if (!made->init(flags)) {
+    bool ready = false;
+    try {
+        ready = made->init(flags);
+    } catch (const std::bad_alloc&) {
+        // Out of memory halfway: what was made so far is given back before the caller hears.
+        made->release();
+        throw;
+    }
+    if (!ready) {
         made->release();
         return kFail;
     }

@@ -1,6 +1,8 @@
 // Off-screen targets on the OpenGL device; see GlRenderTarget.h.
 #include "gfx/gl/GlRenderTarget.h"
 
+#include <new>
+
 namespace gfx::gl {
 
 GlRenderTarget::GlRenderTarget(GlDevice* device, unsigned width, unsigned height)
@@ -23,7 +25,12 @@ GlRenderTarget::~GlRenderTarget() {
 bool GlRenderTarget::init(std::uint32_t flags) {
     GLuint id = 0;
     glGenTextures(1, &id);
-    texture_ = new GlTexture(device(), id);
+    try {
+        texture_ = new GlTexture(device(), id);
+    } catch (const std::bad_alloc&) {
+        glDeleteTextures(1, &id);
+        throw;
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width_), GLsizei(height_), 0, GL_RGBA,
