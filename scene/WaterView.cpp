@@ -219,18 +219,16 @@ void WaterView::drawFrame(const FrameMatrices& m, gfx::Texture* obstacleTexture)
     device->setRenderState(gfx::kZEnable, 0);
     const float texelW = 1.0f / float(depthTarget_->width());
     const float texelH = 1.0f / float(depthTarget_->height());
-    device->setRenderTarget(smoothTarget_);
-    setTextureParameter(water, "depthTexture", depthTarget_);
-    setEffectVector(water, "blurStep", gfx::Vector4{1.0f, 0.0f, texelW, texelH});
-    water->beginPass(kPassSmooth);
-    device->drawFullScreenPass();
-    water->endPass();
-    device->setRenderTarget(depthTarget_);
-    setTextureParameter(water, "depthTexture", smoothTarget_);
-    setEffectVector(water, "blurStep", gfx::Vector4{0.0f, 1.0f, texelW, texelH});
-    water->beginPass(kPassSmooth);
-    device->drawFullScreenPass();
-    water->endPass();
+    const auto smooth = [&](gfx::RenderTarget* into, gfx::RenderTarget* from, float x, float y) {
+        device->setRenderTarget(into);
+        setTextureParameter(water, "depthTexture", from);
+        setEffectVector(water, "blurStep", gfx::Vector4{x, y, texelW, texelH});
+        water->beginPass(kPassSmooth);
+        device->drawFullScreenPass();
+        water->endPass();
+    };
+    smooth(smoothTarget_, depthTarget_, 1.0f, 0.0f);
+    smooth(depthTarget_, smoothTarget_, 0.0f, 1.0f);
 
     // 4. Thickness: every sphere adds, except where the sphere of the obstacle hides it: its
     // disc is drawn into the target's depth first (its colour cleared again), so that the
