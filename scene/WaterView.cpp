@@ -53,6 +53,13 @@ void setTextureParameter(gfx::Effect* effect, const char* name, gfx::RenderTarge
                        target ? target->texture() : nullptr);
 }
 
+// The box is drawn with the container's offset in its transform and leaves that transform on
+// the effect. The designed frame draws nothing after it; the water frame draws the sphere again
+// (into the thickness and over the water), which must stand where the frame's transform puts it.
+void restoreFrameTransform(gfx::Effect* scene, const FrameMatrices& m) {
+    setEffectMatrix(scene, "matWorldViewProj", m.worldViewProj);
+}
+
 // The first line of text, at most size - 1 characters, into out.
 void firstLine(const char* text, char* out, std::size_t size) {
     std::size_t n = 0;
@@ -239,6 +246,7 @@ void WaterView::drawFrame(const FrameMatrices& m, gfx::Texture* obstacleTexture)
     if (obstacle.active) {
         water->end();
         device->setRenderState(gfx::kPointSpriteEnable, 0);
+        restoreFrameTransform(scene, m);
         scene->begin(&passCount, gfx::kEffectDoNotSaveState);
         setEffectTexture(scene, obstacleTexture);
         scene->beginPass(kPassObstacle);
@@ -274,6 +282,7 @@ void WaterView::drawFrame(const FrameMatrices& m, gfx::Texture* obstacleTexture)
     water->endPass();
     water->end();
 
+    restoreFrameTransform(scene, m);
     scene->setTechnique(kStandardTechnique);
     scene->begin(&passCount, gfx::kEffectDoNotSaveState);
     drawObstacleAndGeometry(obstacleTexture, m);

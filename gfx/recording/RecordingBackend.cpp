@@ -62,7 +62,9 @@ struct Recorded : Interface, Object {
     RecordedCall& call(const std::string& text, Result result = kOk) {
         if (released)
             backend.noteMisuse(text + " on a released " + kind);
-        return backend.record(name + "." + text, result);
+        RecordedCall& recorded = backend.record(name + "." + text, result);
+        recorded.object = static_cast<const Interface*>(this);
+        return recorded;
     }
     void release() override {
         backend.record(name + ".release()");

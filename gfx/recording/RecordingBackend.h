@@ -45,6 +45,9 @@ struct RecordedCall {
     Result result = kOk;
     std::vector<std::uint8_t> data;      // vertices, matrix, vector or vertex elements passed
     std::vector<std::uint16_t> indices;  // indices of an indexed draw
+    // The object the call was made on (the device, an effect, a texture, ...); null for the
+    // backend's own calls. Tells apart two effects that share parameter names.
+    const void* object = nullptr;
 };
 
 class RecordingBackend : public Backend {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "SceneTestSupport.h"
+#include "fluid/FrameCount.h"
 #include "fluid/Obstacle.h"
 #include "fluid/StepControls.h"
 #include "gfx/platform/ExecutableDirectory.h"
@@ -197,6 +199,45 @@ TEST_F(WaterViewFrame, TheBodyColourIsTheMeanParticleColourOfTheFrame) {
     EXPECT_EQ(sent.z, mean.z);
     // The designed colouring is blue: the body is bluer than it is red.
     EXPECT_GT(sent.z, sent.x);
+}
+
+// The box is drawn with the container's offset in its transform; the sphere drawn after it in
+// a water frame (into the thickness, and over the water) must still stand where the frame's
+// transform puts it, as in the designed frame. Shaken, the offset is far from zero, and a sphere
+// drawn with the box's transform stood beside its place, its disc hiding the wrong water.
+TEST_F(WaterViewFrame, TheSphereDrawnAfterTheBoxStandsWhereTheFrameTransformPutsIt) {
+    obstacleEnabled = true;
+    obstacle.active = true;
+    // Strongly shaken, a quarter turn into the shake: the container stands far to one side.
+    const std::uint32_t savedMode = shakeMode, savedFrame = frameCount;
+    const float savedAmplitude = shakeAmplitude;
+    shakeMode = kShakeStrong;
+    shakeAmplitude = 0.125f;
+    frameCount = 30;
+    frame(true);
+    shakeMode = savedMode;
+    shakeAmplitude = savedAmplitude;
+    frameCount = savedFrame;
+    obstacleEnabled = false;
+    obstacle.active = false;
+
+    const void* scene = render.effect;
+    std::string frameTransform, current;
+    int sphereDraws = 0;
+    bool boxMoved = false;
+    for (const gfx::RecordedCall& call : graphics.backend.calls()) {
+        if (call.object == scene && call.text.rfind("effect.setMatrix(matWorldViewProj,", 0) == 0) {
+            if (frameTransform.empty())
+                frameTransform = call.text;
+            current = call.text;
+            boxMoved = boxMoved || current != frameTransform;
+        } else if (call.text == "device.drawPrimitiveUP(1, 1, 20)") {
+            ++sphereDraws;
+            EXPECT_EQ(current, frameTransform) << "sphere draw " << sphereDraws;
+        }
+    }
+    EXPECT_EQ(sphereDraws, 3) << "behind the water, into the thickness, over the water";
+    EXPECT_TRUE(boxMoved) << "the box is drawn with the container's offset";
 }
 
 TEST_F(WaterViewFrame, ReleasedAndRestoredWithTheScenesGraphics) {
