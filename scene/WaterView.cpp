@@ -132,8 +132,9 @@ bool WaterView::makeGraphics() {
         fail("the device does not tell its back buffer's size");
         return false;
     }
-    // The scene behind the water at full size, with depth so that the sphere hides the grid;
-    // filtered linearly because refraction reads it between texels.
+    // The scene behind the water at half size, with depth so that the sphere hides the grid;
+    // it is only seen through the water, bent, and is read with linear filtering, so the full
+    // size would add nothing to see and about a twentieth to the cost of a water frame.
     // The distances at half size: a quarter of the pixels to fill with spheres and to smooth,
     // and the smoothing removes the detail the full size would add. Read texel by texel, since
     // packed distances cannot be interpolated.
@@ -141,8 +142,7 @@ bool WaterView::makeGraphics() {
     // obstacle, which hides the water behind it.
     const unsigned halfW = (width_ + 1) / 2, halfH = (height_ + 1) / 2;
     const unsigned quarterW = (width_ + 3) / 4, quarterH = (height_ + 3) / 4;
-    if (device->createRenderTarget(width_, height_,
-                                   gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
+    if (device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
                                    &sceneTarget_) != gfx::kOk ||
         device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth, &depthTarget_) !=
             gfx::kOk ||
