@@ -24,6 +24,7 @@ import argparse
 import concurrent.futures
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -79,12 +80,20 @@ def display_lost(err):
     return "startup-faults: injected" not in err and "no display:" in err
 
 
+def connection_dropped(status):
+    """The run died of SIGPIPE: the only pipe or socket it writes besides stderr, which this
+    script holds open, is its X connection, so the X server dropped it (seen once in 1350 runs,
+    two at a time on one server)."""
+    return status == -signal.SIGPIPE
+
+
 def run(program, display, fault, timeout, attempts=3):
     """Exit code (None after the time limit) and stderr of one run. A run that lost the display
-    before its fault is started again, up to attempts times in all."""
+    before its fault, or whose X connection the server dropped, is started again, up to
+    attempts times in all."""
     for _ in range(attempts):
         status, err = run_once(program, display, fault, timeout)
-        if not display_lost(err):
+        if not display_lost(err) and not connection_dropped(status):
             break
     return status, err
 
