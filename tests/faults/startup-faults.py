@@ -148,14 +148,14 @@ def judge(kind, n, status, err, program):
         return f"fault in step '{step}', which has no designed outcome"
     shown = end["shown"] == 1
     messages = MESSAGE.findall(err)
+    started = shown and end["frames"] >= 1 and end["boxes"] == 0 and not messages
     for outcome in DESIGNED[step]:
         if outcome == WATER_OFF:
-            if (shown and end["frames"] >= 1 and end["boxes"] == 0 and not messages and
-                    err.count(WATER_OFF) == 1):
+            if started and err.count(WATER_OFF) == 1:
                 return ""
             continue
         if outcome is None:
-            if shown and end["frames"] >= 1 and end["boxes"] == 0 and not messages:
+            if started:
                 return ""
             continue
         if shown or end["boxes"] != len(outcome) or len(messages) != len(outcome):
