@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "gfx/platform/ExecutableDirectory.h"
+
 namespace platform {
 namespace {
 bool readable(const std::string& path) {
@@ -11,20 +13,25 @@ bool readable(const std::string& path) {
     }
     return false;
 }
+
+// The installed copy of name when it can be read, else usualPath.
+std::string installedOr(const std::string& usualPath, const char* name,
+                        const std::string& programDirectory) {
+    if (programDirectory.empty())
+        return usualPath;
+    std::string installed = programDirectory + kInstalledAssetFolder + name;
+    return readable(installed) ? installed : usualPath;
+}
 }  // namespace
 
+std::string assetPath(const std::string& usualPath, const char* name,
+                      const std::string& programDirectory) {
+    return readable(usualPath) ? usualPath : installedOr(usualPath, name, programDirectory);
+}
+
 std::string assetPath(const std::string& usualPath, const char* name) {
-#ifdef FLUID_DATA_DIR
-    if (!readable(usualPath)) {
-        const std::string installed = std::string(FLUID_DATA_DIR) + "/" + name;
-        if (readable(installed))
-            return installed;
-    }
-#else
-    (void)name;
-    (void)readable;
-#endif
-    return usualPath;
+    // The program's folder is asked for only when the usual place fails.
+    return readable(usualPath) ? usualPath : installedOr(usualPath, name, executableDirectory());
 }
 
 }  // namespace platform

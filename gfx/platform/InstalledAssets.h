@@ -1,17 +1,25 @@
-// The assets of an installed program. A build configured with FLUID_DATA_DIR (the Debian
-// package's: /usr/share/fluid-sph) keeps its assets there, since neither the program's folder
-// (/usr/bin) nor the working directory holds them; the programs still look where they always
-// did first (the effect beside the program, the textures in the working directory) and take
-// the installed copy only when that file is not there. Any other build has no such folder.
+// The assets of an installed program. The programs look where they always did first (the
+// effects beside the program, the textures in the working directory); when a file is not there
+// they take the copy of an installed tree, ../share/fluid-sph/ beside the program's folder (the
+// layout `cmake --install` writes and the Debian package ships: /usr/bin and
+// /usr/share/fluid-sph). A tree moved as a whole still finds its assets, and a program started
+// from its build folder never looks there.
 #pragma once
 
 #include <string>
 
 namespace platform {
 
-// The path to open for an asset: usualPath when that file exists or the build has no data
-// folder; otherwise the data folder's copy of name when it exists; else usualPath, so that the
-// failure names the usual place.
+// The folder, relative to the program's own folder, of an installed tree's assets.
+inline constexpr const char* kInstalledAssetFolder = "../share/fluid-sph/";
+
+// The path to open for an asset: usualPath when that file can be read; otherwise the installed
+// copy of name beside the program (programDirectory, with its trailing separator) when that can
+// be read; else usualPath, so that the failure names the usual place.
+std::string assetPath(const std::string& usualPath, const char* name,
+                      const std::string& programDirectory);
+
+// The same, beside the running program.
 std::string assetPath(const std::string& usualPath, const char* name);
 
 }  // namespace platform
