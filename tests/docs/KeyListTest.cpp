@@ -9,10 +9,9 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
