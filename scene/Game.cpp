@@ -13,6 +13,7 @@
 #include "scene/Camera.h"
 #include "scene/ColorMode.h"
 #include "scene/FrameMatrices.h"
+#include "scene/FrameStates.h"
 #include "scene/MouseMotion.h"
 #include "scene/ObstacleSprite.h"
 #include "scene/ParticleSprites.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr const char* kDeclarationFailed = "頂点宣言の作成に失敗しました.";
 constexpr const char* kTextureFailed = "テクスチャがロードできませんでした.";
 constexpr const char* kFluidStorageFailed = "パーティクル用のメモリを確保できませんでした.";
-constexpr std::uint32_t kClearColor = 0xFF404040u;
 
 // Loads the texture name (from the working directory, else the installed assets); out of memory
 // is a failed load.
@@ -128,12 +128,8 @@ bool Game::update() {
 
     device->beginScene();
     // Begin does not save or restore states, so the frame sets its own every time.
-    device->setRenderState(gfx::kZWriteEnable, 1);
-    device->setRenderState(gfx::kAlphaBlendEnable, 0);
-    device->setRenderState(gfx::kBlendOp, gfx::kBlendOpAdd);
-    device->setRenderState(gfx::kSrcBlend, gfx::kBlendSrcAlpha);
-    device->setRenderState(gfx::kDestBlend, gfx::kBlendInvSrcAlpha);
-    device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kClearColor, 1.0f, 0);
+    setFrameRenderStates(device);
+    device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kFrameClearColor, 1.0f, 0);
     device->setVertexDeclaration(vertexDeclaration);
 
     applyCameraInput(takeMouseMotion());

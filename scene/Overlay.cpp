@@ -6,6 +6,7 @@
 // The font's functions are static: each file that includes the header has its own copy.
 #include <stb_easy_font.h>
 
+#include "scene/KeyHelp.h"
 #include "scene/Version.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The viewer's overlay: a translucent dark panel in the top-left corner of the picture with the
-// program's state (OverlayText.h) and the key list, and, for a short time, a one-line notice
-// (such as a saved screenshot) at the bottom-left, shown whether the panel is or not. The glyphs
-// are stb_easy_font's quads, built into one fixed array and drawn with the device's
-// drawScreenQuads; nothing is allocated. With neither panel nor notice, nothing is drawn and no
-// device call is made.
+// program's state (OverlayText.h) and the key list (KeyHelp.h), and, for a short time, a
+// one-line notice (such as a saved screenshot) at the bottom-left, shown whether the panel is or
+// not. The glyphs are stb_easy_font's quads, built into one fixed array and drawn with the
+// device's drawScreenQuads; nothing is allocated. With neither panel nor notice, nothing is drawn
+// and no device call is made.
 #pragma once
 
 #include "gfx/GraphicsApi.h"

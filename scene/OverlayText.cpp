@@ -70,39 +70,6 @@ void formatOverlayHeading(const char* version, char* out, std::size_t size) {
     std::snprintf(out, size, "SPH fluid %s - H or F1 hides this", version ? version : "");
 }
 
-const char kOverlayKeyColumn[] =
-    "arrows\n"
-    "PgUp / PgDn\n"
-    "C / X (held)\n"
-    "W\n"
-    "S\n"
-    "Space\n"
-    "A\n"
-    "Z (held)\n"
-    "1 - 5 (held)\n"
-    "H / F1\n"
-    "P\n"
-    "N\n"
-    "F12\n"
-    "mouse drag\n"
-    "wheel";
-const char kOverlayActionColumn[] =
-    "turn and tilt the view\n"
-    "eye closer / farther\n"
-    "colour by velocity / density\n"
-    "view: particles / water\n"
-    "shaking still, gentle, strong\n"
-    "sphere in / out\n"
-    "sphere opaque / translucent\n"
-    "restart the block\n"
-    "restart with 1331 to 9261 particles\n"
-    "show / hide this overlay\n"
-    "pause / run\n"
-    "one frame while paused\n"
-    "save a screenshot (PNG)\n"
-    "turn and tilt the view\n"
-    "zoom";
-
 void copyDrawableText(const char* text, char* out, std::size_t size) {
     if (!out || size == 0)
         return;

@@ -1,4 +1,5 @@
-// The overlay's words: the state of the program told in short English lines, and the key list.
+// The overlay's words: the state of the program told in short English lines (the key list is
+// scene/KeyHelp.h's).
 // Pure functions of their arguments, writing into the caller's fixed buffers (nothing is
 // allocated), so a frame can call them.
 #pragma once
@@ -37,10 +38,6 @@ void formatOverlayStatus(const OverlayStatus& status, char* out, std::size_t siz
 
 // The panel's title line: the program's name and version, and how to hide the panel.
 void formatOverlayHeading(const char* version, char* out, std::size_t size);
-
-// The key list as two columns that line up: the keys, and what each does ('\n' between lines).
-extern const char kOverlayKeyColumn[];
-extern const char kOverlayActionColumn[];
 
 // Copies text into out (size bytes, always terminated), with every character the overlay's font
 // cannot draw (outside printable ASCII, such as a localised error text) replaced by '?'.

@@ -12,6 +12,7 @@
 #include "gfx/platform/ExecutableDirectory.h"
 #include "gfx/platform/InstalledAssets.h"
 #include "scene/Camera.h"
+#include "scene/FrameStates.h"
 #include "scene/ObstacleSprite.h"
 #include "scene/ParticleSprites.h"
 #include "scene/ReferenceGeometry.h"
@@ -28,7 +29,6 @@ enum WaterPass : unsigned {
     kPassComposite = 3,
 };
 
-constexpr std::uint32_t kClearColor = 0xFF404040u;
 // "No water" in the distance targets: both packed bytes at 255.
 constexpr std::uint32_t kNoWater = 0xFFFFFFFFu;
 // Distances are packed as fractions of the eye's distance plus this much (scene units): more
@@ -191,14 +191,13 @@ void WaterView::drawFrame(const FrameMatrices& m, gfx::Texture* obstacleTexture)
 
     // 1. The scene behind the water.
     device->setRenderTarget(sceneTarget_);
-    device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kClearColor, 1.0f, 0);
+    device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kFrameClearColor, 1.0f, 0);
     unsigned passCount = 0;
     scene->setTechnique(kStandardTechnique);
     scene->begin(&passCount, gfx::kEffectDoNotSaveState);
     drawObstacleAndGeometry(obstacleTexture, m);
     scene->end();
-    device->setRenderState(gfx::kZWriteEnable, 1);
-    device->setRenderState(gfx::kAlphaBlendEnable, 0);
+    setFrameRenderStates(device);
 
     setEffectMatrix(water, "matWorldViewProj", m.worldViewProj);
     setEffectMatrix(water, "matWorldView", m.worldView);
@@ -266,10 +265,7 @@ void WaterView::drawFrame(const FrameMatrices& m, gfx::Texture* obstacleTexture)
     device->drawPrimitiveUP(gfx::kPointList, n, particleVertices, kSceneVertexStride);
     water->endPass();
     device->setRenderState(gfx::kPointSpriteEnable, 0);
-    device->setRenderState(gfx::kAlphaBlendEnable, 0);
-    device->setRenderState(gfx::kSrcBlend, gfx::kBlendSrcAlpha);
-    device->setRenderState(gfx::kDestBlend, gfx::kBlendInvSrcAlpha);
-    device->setRenderState(gfx::kZWriteEnable, 1);
+    setFrameRenderStates(device);
 
     // 5. The water into the back buffer, depth tested and writing its depth, so that what
     // follows sits in front of it or behind it as in the designed frame.

@@ -17,6 +17,7 @@
 #include "gfx/Render.h"
 #include "gfx/gl/ReadBackBuffer.h"
 #include "gfx/gl/SdlContextSource.h"
+#include "scene/FrameStates.h"
 
 namespace {
 
@@ -132,11 +133,7 @@ TEST_F(GlEndToEnd, DrawsSpritesLinesAndBlendedFaces) {
     gfx::matrixMultiply(&viewProj, &view, &proj);
 
     device->beginScene();
-    device->setRenderState(gfx::kZWriteEnable, 1);
-    device->setRenderState(gfx::kAlphaBlendEnable, 0);
-    device->setRenderState(gfx::kBlendOp, gfx::kBlendOpAdd);
-    device->setRenderState(gfx::kSrcBlend, gfx::kBlendSrcAlpha);
-    device->setRenderState(gfx::kDestBlend, gfx::kBlendInvSrcAlpha);
+    setFrameRenderStates(device);
     device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kBackground, 1.0f, 0);
     device->setVertexDeclaration(declaration);
     effect->setMatrix(effect->getParameterByName(nullptr, "matWorldViewProj"), &viewProj);
@@ -279,8 +276,7 @@ TEST_F(GlEndToEnd, ScreenQuadsBlendOverThePictureAndLeaveTheStatesAsTheyWere) {
     gfx::Device* device = render.device;
     device->beginScene();
     device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kBackground, 1.0f, 0);
-    device->setRenderState(gfx::kZWriteEnable, 1);
-    device->setRenderState(gfx::kAlphaBlendEnable, 0);
+    setFrameRenderStates(device);
     device->setRenderState(gfx::kCullMode, gfx::kCullCcw);
     // Two quads of four corners each: an opaque red one and a half transparent black one.
     gfx::ScreenVertex quads[8];

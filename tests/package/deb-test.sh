@@ -9,10 +9,7 @@
 # Usage: deb-test.sh SOURCE_DIR   (tests dist/fluid-sph_<the tree's version>_amd64.deb)
 set -euo pipefail
 root="$(cd "$1" && pwd)"
-base="$(sed -n 's/^project(sph_fluid VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
-version="$(cmake -DFLUID_SOURCE_DIR="$root" -DFLUID_BASE_VERSION="$base" \
-  -P "$root/cmake/FluidVersion.cmake")"
-deb="$root/dist/fluid-sph_${version/-dev/~dev}_amd64.deb"
+deb="$root/dist/fluid-sph_$("$root/scripts/version" --debian "$root")_amd64.deb"
 fail() {
   echo "FAIL: $*" >&2
   exit 1

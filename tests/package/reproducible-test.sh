@@ -6,10 +6,9 @@
 # Usage: reproducible-test.sh SOURCE_DIR   (after scripts/package; builds everything once more)
 set -euo pipefail
 root="$(cd "$1" && pwd)"
-base="$(sed -n 's/^project(sph_fluid VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
-version="$(cmake -DFLUID_SOURCE_DIR="$root" -DFLUID_BASE_VERSION="$base" \
-  -P "$root/cmake/FluidVersion.cmake")"
-artifacts=("fluid-sph_${version/-dev/~dev}_amd64.deb" "fluid-sph-$version-windows-x86_64.zip"
+version="$("$root/scripts/version" "$root")"
+deb_version="$("$root/scripts/version" --debian "$root")"
+artifacts=("fluid-sph_${deb_version}_amd64.deb" "fluid-sph-$version-windows-x86_64.zip"
   "fluid-sph-$version-web.zip")
 fail() {
   echo "FAIL: $*" >&2

@@ -9,9 +9,7 @@ set -euo pipefail
 root="$(cd "$1" && pwd)"
 browser="$(cd "$2" && pwd)"
 shift 2
-base="$(sed -n 's/^project(sph_fluid VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")"
-version="$(cmake -DFLUID_SOURCE_DIR="$root" -DFLUID_BASE_VERSION="$base" \
-  -P "$root/cmake/FluidVersion.cmake")"
+version="$("$root/scripts/version" "$root")"
 name="fluid-sph-$version-web"
 zip="$root/dist/$name.zip"
 fail() {

@@ -9,6 +9,7 @@
 
 #include "SceneTestSupport.h"
 #include "scene/FrameClock.h"
+#include "scene/KeyHelp.h"
 #include "scene/OverlayText.h"
 #include "scene/Pause.h"
 #include "scene/Version.h"

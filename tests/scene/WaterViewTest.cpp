@@ -169,7 +169,8 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     EXPECT_TRUE(graphics.backend.misuse().empty());
 
     // The frame ends as the designed one does: on the back buffer, depth test on, writes off
-    // (the geometry's), point sprites off.
+    // (the geometry's), point sprites off, and blending source alpha over the target again, not
+    // the thickness pass's adding.
     const std::vector<std::string> texts = graphics.backend.texts();
     const auto last = [&](const std::string& prefix) {
         for (auto it = texts.rbegin(); it != texts.rend(); ++it)
@@ -180,6 +181,8 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     EXPECT_EQ(last("device.setRenderState(7,"), "device.setRenderState(7, 1)");
     EXPECT_EQ(last("device.setRenderState(156,"), "device.setRenderState(156, 0)");
     EXPECT_EQ(last("device.setRenderState(14,"), "device.setRenderState(14, 0)");
+    EXPECT_EQ(last("device.setRenderState(19,"), "device.setRenderState(19, 5)");
+    EXPECT_EQ(last("device.setRenderState(20,"), "device.setRenderState(20, 6)");
     EXPECT_EQ(texts.back(), "device.endScene()");
 }
 
