@@ -37,9 +37,11 @@
     canvas.hidden = false;
     status.textContent = '';
     startStatusLine();
+    if (window.fluidControlsStart) window.fluidControlsStart();
   };
   window.fluidHideCanvas = function () {
     canvas.hidden = true;
+    if (window.fluidControlsStop) window.fluidControlsStop();
   };
 
   // While the browser keeps the graphics context the program stands still, and this notice
@@ -119,6 +121,7 @@
 
   function stopped(what) {
     clearInterval(statusTimer);
+    if (window.fluidControlsStop) window.fluidControlsStop();
     showMessage('エラー', 'The program stopped: ' + what);
   }
 
