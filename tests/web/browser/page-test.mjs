@@ -1112,6 +1112,82 @@ const cases = {
     }
   },
 
+  // Home screen and no network: the manifest is JSON with a name, a start, landscape and icons
+  // that load at their sizes; the service worker keeps every file of the site under the page's
+  // version, drops an older version's files when a newer one is served, and a second load without
+  // the network (the server gone too) starts the program from what it kept.
+  async offline(browser) {
+    const server = await serve();
+    let serving = true;
+    try {
+      const {page, problems} = await startedPage(browser, server);
+      const manifestText = await page.evaluate(async () =>
+        (await fetch(document.querySelector('link[rel=manifest]').href)).text());
+      const manifest = JSON.parse(manifestText);
+      check(manifest.name && manifest.short_name && manifest.start_url && manifest.display &&
+            manifest.orientation === 'landscape', 'the manifest names the app, its start and ' +
+            'landscape');
+      for (const size of [192, 512]) {
+        const icon = manifest.icons.find((i) => i.sizes === `${size}x${size}`);
+        const loaded = icon && await page.evaluate((src) => new Promise((resolve) => {
+          const image = new Image();
+          image.onload = () => resolve([image.naturalWidth, image.naturalHeight]);
+          image.onerror = () => resolve(null);
+          image.src = src;
+        }), icon.src);
+        check(loaded && loaded.join() === `${size},${size}`, `the ${size} px icon loads`);
+      }
+
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      const version = await page.$eval('#version', (v) => v.textContent);
+      const kept = await page.evaluate(async () => {
+        const names = await caches.keys();
+        const files = [];
+        for (const name of names) {
+          for (const request of await (await caches.open(name)).keys())
+            files.push(new URL(request.url).pathname.replace(/^\//, '') || './');
+        }
+        return {names, files};
+      });
+      check(kept.names.join() === 'fluid-sph-' + version, 'one store, named by the version: ' +
+            kept.names.join());
+      const siteFiles = fs.readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.endsWith('.txt'));
+      const missing = siteFiles.filter((f) => !kept.files.includes(f));
+      check(missing.length === 0 && kept.files.includes('./'),
+            'it keeps every file of the site: missing ' + missing.join(', '));
+
+      // A newer version: its files kept, the older version's dropped.
+      await page.evaluate(async () => {
+        await (await caches.open('fluid-sph-0.0.1')).put('stale', new Response('old'));
+        await navigator.serviceWorker.register('sw.js?version=newer');
+      });
+      await waitUntil(page, async () => (await caches.keys()).join() === 'fluid-sph-newer', null,
+                      30000, 'only the newer version kept');
+      check(true, 'a newer version drops the older versions\' stores');
+
+      // The network gone: the page and its program come from what the worker kept.
+      const cdp = await page.createCDPSession();
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions',
+                     {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+      server.close();
+      server.closeAllConnections();
+      serving = false;
+      await page.reload();
+      await waitUntil(page, () => !document.getElementById('canvas').hidden ||
+                                  !document.getElementById('messages').hidden, null, 120000,
+                      'the canvas or the message panel');
+      const panel = await messagePanel(page);
+      check(!panel.visible && !panel.canvasHidden, 'the program starts without the network: ' +
+            panel.text);
+      await waitFrames(page, 30);
+      check(await page.$eval('#version', (v) => v.textContent) === version, 'the same version');
+      check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
+    } finally {
+      if (serving) server.close();
+    }
+  },
+
   // Frame rates at 2744 and 9261 particles (a figure, not a check).
   async frameRates(browser) {
     const server = await serve();
