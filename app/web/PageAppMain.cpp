@@ -23,9 +23,16 @@
 #include "fluid/Fluid.h"
 #include "fluid/FrameCount.h"
 #include "fluid/KeyState.h"
+#include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 #include "gfx/MessageBox.h"
+#include "scene/Camera.h"
+#include "scene/ColorMode.h"
+#include "scene/Pause.h"
 #include "scene/Screenshot.h"
 #include "scene/Version.h"
+#include "scene/Viewer.h"
+#include "scene/WaterView.h"
 
 namespace {
 constexpr int kClientWidth = 640;
@@ -228,4 +235,44 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t fluidStateDigest() {
 // The version the program was built as, which the page's own version line must match.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* fluidVersionText() {
     return fluidVersion();
+}
+
+// The page's on-screen controls and touch gestures. A control presses and releases the key it
+// stands for, through the keyboard's own key state; a gesture moves the camera as the mouse does.
+extern "C" EMSCRIPTEN_KEEPALIVE void fluidControlKey(int virtualKey, int down) {
+    setPageControlKey(virtualKey, down != 0);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void fluidTouchDrag(double cssX, double cssY) {
+    addPageDrag(cssX, cssY);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void fluidTouchPinch(double cssSpreadChange) {
+    addPagePinch(cssSpreadChange);
+}
+
+// What the controls show, whichever way it was changed, packed into one word:
+//   bits 0-1 shaking mode (still, gentle, strong), bit 2 the sphere asked in, bit 3 the sphere
+//   translucent, bits 4-5 the colour mode (density tint, velocity, density grey), bit 6 the
+//   water view shown, bit 7 the water view available, bit 8 paused, bit 9 the overlay shown.
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t fluidControlState() {
+    return (shakeMode & 3u) | (obstacleEnabled ? 1u << 2 : 0u) |
+           (obstacle.translucent ? 1u << 3 : 0u) |
+           ((static_cast<std::uint32_t>(colorMode) & 3u) << 4) |
+           (waterView.shown() ? 1u << 6 : 0u) | (waterView.available() ? 1u << 7 : 0u) |
+           (simulationPaused() ? 1u << 8 : 0u) | (viewer.overlayVisible() ? 1u << 9 : 0u);
+}
+// The camera: 0 yaw, 1 pitch (radians), 2 the eye's distance, 3 whether a drag or an arrow key
+// has stopped the automatic turn (1 or 0).
+extern "C" EMSCRIPTEN_KEEPALIVE double fluidCamera(int which) {
+    switch (which) {
+        case 0:
+            return cameraYaw;
+        case 1:
+            return cameraPitch;
+        case 2:
+            return cameraDistance;
+        case 3:
+            return cameraTouched ? 1.0 : 0.0;
+        default:
+            return 0.0;
+    }
 }

@@ -1,7 +1,8 @@
-// Key state of the page from the window's keydown and keyup events, with the presses between two
-// animation frames kept for the next one (KeyTaps.h). The browser's keyCode of a
-// key is the virtual-key code the program reads (letters and digits as their upper-case ASCII
-// code, arrows, Space, Page Up and Down, F1 and F12), so it indexes the table directly.
+// Key state of the page from the window's keydown and keyup events and from the page's on-screen
+// controls, with the presses between two animation frames kept for the next one (KeyTaps.h). The
+// browser's keyCode of a key is the virtual-key code the program reads (letters and digits as their
+// upper-case ASCII code, arrows, Space, Page Up and Down, F1 and F12), so it indexes the table
+// directly.
 #include "app/web/PageKeyboard.h"
 
 #include <emscripten/html5.h>
@@ -11,6 +12,10 @@
 
 namespace {
 bool held[256] = {};
+// Keys held by the on-screen controls, apart from the keyboard's, so that neither source releases
+// a key the other still holds (the colour chooser holds C or X while the keyboard is used).
+bool heldByControl[256] = {};
+bool listening = false;
 // Presses between two animation frames, seen by the next frame even if released already.
 KeyTaps taps;
 
@@ -55,6 +60,7 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
 
 bool listenToPageKeyboard() {
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    listening = true;
     return emscripten_set_keydown_callback(window, nullptr, EM_FALSE, onKey) ==
                EMSCRIPTEN_RESULT_SUCCESS &&
            emscripten_set_keyup_callback(window, nullptr, EM_FALSE, onKey) ==
@@ -69,6 +75,17 @@ void stopListeningToPageKeyboard() {
     emscripten_set_keyup_callback(window, nullptr, EM_FALSE, nullptr);
     emscripten_set_blur_callback(window, nullptr, EM_FALSE, nullptr);
     onBlur(0, nullptr, nullptr);
+    for (bool& key : heldByControl)
+        key = false;
+    listening = false;
+}
+
+void setPageControlKey(int virtualKey, bool down) {
+    if (!listening || virtualKey <= 0 || virtualKey >= 256)
+        return;
+    if (down && !heldByControl[virtualKey])
+        taps.press(virtualKey);
+    heldByControl[virtualKey] = down;
 }
 
 void pageKeyboardFrameDone() {
@@ -76,6 +93,7 @@ void pageKeyboardFrameDone() {
 }
 
 std::int16_t pageKeyState(int virtualKey) {
-    const bool down = virtualKey >= 0 && virtualKey < 256 && held[virtualKey];
+    const bool down =
+        virtualKey >= 0 && virtualKey < 256 && (held[virtualKey] || heldByControl[virtualKey]);
     return taps.state(virtualKey, down ? kKeyDownState : 0);
 }

@@ -9,6 +9,11 @@
 bool listenToPageKeyboard();
 void stopListeningToPageKeyboard();
 
+// An on-screen control pressing (down) or releasing a key: the same key state and the same kept
+// press as the keyboard's, held apart from the keyboard's so that each releases only its own.
+// Ignored while the keyboard is not listened to (before the start, after the end).
+void setPageControlKey(int virtualKey, bool down);
+
 // Called after every animation frame: the presses before it have been seen.
 void pageKeyboardFrameDone();
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web zip as a static host gets it: unpacked into an empty folder, it holds the page, its
-# script and style, the program's script and wasm, the assets and the licence files, the page
+# scripts and style, the manifest with its icons, the service worker, the program's script and
+# wasm, the assets and the licence files, the page
 # names the version, and the page tests (tests/web/browser/page-test.mjs, chromium) pass against
 # that unpacked copy, served as it is.
 # Usage: web-zip-test.sh SOURCE_DIR BROWSER_TEST_DIR CASE...
@@ -24,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 python3 -m zipfile -e "$zip" "$work"
 [ "$(ls "$work")" = "$name" ] || fail "the archive does not hold one folder $name: $(ls "$work")"
 site="$work/$name"
-expected="LICENSE.txt THIRD-PARTY-NOTICES.txt fluid_scalar.js fluid_scalar.wasm graph.bmp index.html page.css page.js shader.bin torvanine.dds water.bin"
+expected="LICENSE.txt THIRD-PARTY-NOTICES.txt fluid_scalar.js fluid_scalar.wasm graph.bmp icon-192.png icon-512.png index.html manifest.json page.css page.js shader.bin sw.js torvanine.dds touch.js water.bin"
 [ "$(cd "$site" && LC_ALL=C ls | tr '\n' ' ' | sed 's/ $//')" = "$expected" ] ||
   fail "the site holds: $(ls "$site" | tr '\n' ' ')"
 grep -qF "<span id=\"version\">$version</span>" "$site/index.html" ||

@@ -2,7 +2,8 @@
 // the three assets into the program's file system before the program starts (the effect beside
 // the program in /program, the textures in the working directory /), shows every start-up
 // message in the panel and on the console, shows a notice in the canvas's place while the browser
-// keeps the graphics context, and keeps a status line with the particle count and the frame rate.
+// keeps the graphics context, keeps a status line with the particle count and the frame rate, and
+// registers the service worker that keeps the site for visits without the network.
 'use strict';
 (function () {
   const panel = document.getElementById('messages');
@@ -37,9 +38,11 @@
     canvas.hidden = false;
     status.textContent = '';
     startStatusLine();
+    if (window.fluidControlsStart) window.fluidControlsStart();
   };
   window.fluidHideCanvas = function () {
     canvas.hidden = true;
+    if (window.fluidControlsStop) window.fluidControlsStop();
   };
 
   // While the browser keeps the graphics context the program stands still, and this notice
@@ -72,6 +75,17 @@
       'Opened from a file, the browser will not let the page load its program and data. ' +
       'Serve it instead: run scripts/web and open http://127.0.0.1:8000/');
     return;
+  }
+
+  // For a second visit without the network: the service worker (sw.js) keeps this version's
+  // files, named by the version the page shows, and drops those of older versions. Without the
+  // network there is nothing to register anew: the worker kept from before serves the visit.
+  if ('serviceWorker' in navigator && navigator.onLine !== false) {
+    const version = document.getElementById('version').textContent;
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js?version=' + encodeURIComponent(version))
+        .catch((error) => console.warn('no offline copy: ' + error.message));
+    });
   }
 
   const assets = [
@@ -119,6 +133,7 @@
 
   function stopped(what) {
     clearInterval(statusTimer);
+    if (window.fluidControlsStop) window.fluidControlsStop();
     showMessage('エラー', 'The program stopped: ' + what);
   }
 

@@ -280,6 +280,87 @@ async function checkStandsStill(page, before, seconds) {
   check(calls.length === 0, 'no WebGL call on the lost context: ' + calls.join(', '));
 }
 
+// --- Phones and tablets -----------------------------------------------------------------------
+
+// A phone held upright: 360 x 740 CSS pixels at two device pixels each, a touch screen only.
+const phone = {width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+const phoneLandscape = {...phone, width: 740, height: 360};
+
+// Fingers through the browser's own touch input (CDP), so that the page gets what a touch screen
+// gives it: pointer events of type touch, and scrolling and zooming where the page allows them.
+const touchSessions = new WeakMap();
+async function touch(page, type, points = []) {
+  if (!touchSessions.has(page)) touchSessions.set(page, await page.createCDPSession());
+  await touchSessions.get(page).send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map((p, i) => ({x: p.x, y: p.y, id: p.id ?? i}))});
+}
+
+// One finger put down at `from`, moved by `by` in `steps` steps, lifted.
+async function fingerDrag(page, from, by, steps = 8) {
+  await touch(page, 'touchStart', [from]);
+  for (let i = 1; i <= steps; ++i) {
+    await touch(page, 'touchMove', [{x: Math.round(from.x + by.x * i / steps),
+                                     y: Math.round(from.y + by.y * i / steps)}]);
+  }
+  await touch(page, 'touchEnd');
+}
+
+// Two fingers on either side of `centre`, `from` CSS pixels apart, moved until `to` apart.
+async function pinch(page, centre, from, to, steps = 8) {
+  const at = (gap) => [{x: Math.round(centre.x - gap / 2), y: centre.y, id: 0},
+                       {x: Math.round(centre.x + gap / 2), y: centre.y, id: 1}];
+  await touch(page, 'touchStart', at(from));
+  for (let i = 1; i <= steps; ++i) await touch(page, 'touchMove', at(from + (to - from) * i / steps));
+  await touch(page, 'touchEnd');
+}
+
+async function centreOf(page, selector) {
+  const box = await (await page.$(selector)).boundingBox();
+  return {x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2)};
+}
+
+// A finger tapping an element: down and up at its centre.
+async function tap(page, selector) {
+  const at = await centreOf(page, selector);
+  await touch(page, 'touchStart', [at]);
+  await touch(page, 'touchEnd');
+}
+
+async function camera(page) {
+  return page.evaluate(() => ({yaw: Module._fluidCamera(0), pitch: Module._fluidCamera(1),
+                               distance: Module._fluidCamera(2),
+                               touched: Module._fluidCamera(3) === 1}));
+}
+
+// The program's state as the controls show it (see fluidControlState in PageAppMain.cpp).
+async function controlState(page) {
+  const word = await page.evaluate(() => Module._fluidControlState());
+  return {shake: word & 3, sphere: !!(word & 4), translucent: !!(word & 8),
+          colour: (word >> 4) & 3, water: !!(word & 64), paused: !!(word & 256),
+          overlay: !!(word & 512)};
+}
+
+// Canvas pixels per CSS pixel of the picture on the canvas (drawn at 640 x 480, contained in its
+// box).
+async function canvasScale(page) {
+  return page.$eval('#canvas', (c) => {
+    const box = c.getBoundingClientRect();
+    return Math.max(c.width / box.width, c.height / box.height);
+  });
+}
+
+const near = (a, b, tolerance = 1e-3) => Math.abs(a - b) <= tolerance;
+const kRadiansPerCanvasPixel = 0.005;
+
+// The camera's yaw and pitch after `frames` more frames, to tell whether the scene still turns
+// by itself.
+async function stillAfter(page, frames) {
+  const before = await camera(page);
+  await waitFrames(page, frames);
+  const after = await camera(page);
+  return before.yaw === after.yaw && before.pitch === after.pitch;
+}
+
 const cases = {
 
   // The page starts, draws the water in the box over the orange grid, and the keys act on it.
@@ -656,6 +737,455 @@ const cases = {
     check(panel.text.includes('scripts/web') && panel.canvasHidden,
           'the page asks to be served: ' + panel.text);
     check(!problems.some((p) => p.startsWith('uncaught')), 'nothing throws uncaught');
+  },
+
+  // The page on a phone, held upright and on its side: the canvas fits the width (and in
+  // landscape the height) keeping 4:3, with nothing to scroll sideways; the on-screen controls
+  // show, each big enough for a finger and labelled; the key table and the version fit. In a
+  // desktop window none of it shows, and a mouse drag turns the scene as before.
+  async phoneLayout(browser) {
+    const server = await serve();
+    try {
+      const desktop = await startedPage(browser, server);
+      const plain = await desktop.page.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        return {touch: document.body.classList.contains('touch'),
+                controls: getComputedStyle(document.getElementById('controls')).display,
+                size: [canvas.clientWidth, canvas.clientHeight]};
+      });
+      check(!plain.touch && plain.controls === 'none', 'in a desktop window no controls show');
+      check(plain.size.join() === '640,480', 'the canvas is shown at 640 x 480 (' + plain.size + ')');
+      const box = await (await desktop.page.$('#canvas')).boundingBox();
+      const mouseDrag = async (dx, dy) => {
+        await desktop.page.mouse.move(box.x + 300, box.y + 200);
+        await desktop.page.mouse.down();
+        await desktop.page.mouse.move(box.x + 300 + dx, box.y + 200 + dy, {steps: 5});
+        await desktop.page.mouse.up();
+        await waitFrames(desktop.page, 3);
+      };
+      await mouseDrag(10, 0);  // stops the automatic turn
+      const before = await camera(desktop.page);
+      await mouseDrag(100, 40);
+      const after = await camera(desktop.page);
+      check(near(after.yaw - before.yaw, 100 * kRadiansPerCanvasPixel, 1e-5) &&
+            near(after.pitch - before.pitch, 40 * kRadiansPerCanvasPixel, 1e-5),
+            'a mouse drag turns 0.005 radians per pixel, as before');
+      check(desktop.problems.length === 0, 'no console error: ' + desktop.problems.join('; '));
+      await desktop.page.close();
+
+      for (const [held, viewport] of [['upright', phone], ['on its side', phoneLandscape]]) {
+        const {page, problems} = await startedPage(browser, server, '',
+                                                   (p) => p.setViewport(viewport));
+        const layout = await page.evaluate(() => {
+          const rect = (selector) => document.querySelector(selector).getBoundingClientRect();
+          const canvas = document.getElementById('canvas');
+          const buttons = Array.from(document.querySelectorAll('#controls button'));
+          const small = (b) => b.getBoundingClientRect().width < 44 ||
+                               b.getBoundingClientRect().height < 44;
+          window.scrollBy(100, 0);
+          return {scrollWidth: document.documentElement.scrollWidth, scrollX: window.scrollX,
+                  innerWidth, innerHeight, canvas: rect('#canvas').toJSON(),
+                  buffer: [canvas.width, canvas.height],
+                  controlsShown: !document.getElementById('controls').hidden,
+                  buttons: buttons.length, small: buttons.filter(small).map((b) => b.textContent),
+                  unlabelled: buttons.filter((b) => !b.getAttribute('aria-label'))
+                                     .map((b) => b.textContent),
+                  outside: buttons.filter((b) => b.getBoundingClientRect().right > innerWidth)
+                                  .map((b) => b.textContent),
+                  keys: rect('.keys').toJSON(), version: rect('.version').toJSON(),
+                  keyNames: Array.from(document.querySelectorAll('.keys th'),
+                                       (th) => th.textContent.trim())};
+        });
+        const c = layout.canvas;
+        console.log(held, JSON.stringify({canvas: c, scrollWidth: layout.scrollWidth}));
+        check(layout.scrollWidth <= layout.innerWidth && layout.scrollX === 0,
+              `${held}: nothing to scroll sideways (${layout.scrollWidth} px)`);
+        check(c.left >= 0 && c.right <= layout.innerWidth && c.width > 300,
+              `${held}: the canvas fits the width`);
+        check(near(c.width / c.height, 4 / 3, 0.01), `${held}: the canvas keeps 4:3`);
+        check(layout.buffer.join() === '640,480', `${held}: the picture is drawn at 640 x 480`);
+        if (viewport.width > viewport.height)
+          check(c.bottom <= layout.innerHeight, `${held}: the canvas fits the height`);
+        check(layout.controlsShown && layout.buttons >= 18, `${held}: the controls show`);
+        check(layout.small.length === 0, `${held}: every control is 44 px at least: ` +
+              layout.small.join(', '));
+        check(layout.unlabelled.length === 0, `${held}: every control has a label`);
+        check(layout.outside.length === 0, `${held}: every control is on the screen`);
+        check(layout.keys.right <= layout.innerWidth && layout.version.right <= layout.innerWidth,
+              `${held}: the key table and the version fit the width`);
+        check(layout.keyNames.includes('W'), `${held}: the key table names W`);
+        check(problems.length === 0, 'no console error: ' + problems.join('; '));
+        await page.close();
+      }
+    } finally {
+      server.close();
+    }
+  },
+
+  // Fingers on the canvas of a phone: a tap moves nothing; one finger turns and tilts the scene
+  // as far as a mouse drag of the same length (0.005 radians per canvas pixel) within the tilt's
+  // limits, and the first drag stops the automatic turn; two fingers move the eye within the
+  // wheel's limits; the page neither scrolls nor zooms under them. Three fingers and cancelled
+  // touches leave the camera sane.
+  async touchCamera(browser) {
+    const server = await serve();
+    try {
+      const {page, problems} = await startedPage(browser, server, '', (p) => p.setViewport(phone));
+      await waitFrames(page, 30);
+      check(!(await stillAfter(page, 5)), 'the scene turns by itself at first');
+      const centre = await centreOf(page, '#canvas');
+      const scale = await canvasScale(page);
+      check(scale > 1.5, 'the canvas is shown smaller than its picture: ' + scale.toFixed(3));
+
+      const beforeTap = await camera(page);
+      await tap(page, '#canvas');
+      await waitFrames(page, 3);
+      const afterTap = await camera(page);
+      check(afterTap.pitch === beforeTap.pitch && afterTap.distance === beforeTap.distance &&
+            !afterTap.touched, 'a tap on the canvas moves nothing');
+
+      await fingerDrag(page, centre, {x: 20, y: 0});
+      await waitFrames(page, 3);
+      check((await camera(page)).touched && await stillAfter(page, 10),
+            'the first drag stops the automatic turn');
+
+      const a = await camera(page);
+      await fingerDrag(page, centre, {x: 80, y: 30});
+      await waitFrames(page, 3);
+      const b = await camera(page);
+      console.log('finger', (b.yaw - a.yaw).toFixed(5), (b.pitch - a.pitch).toFixed(5));
+      check(near(b.yaw - a.yaw, 80 * scale * kRadiansPerCanvasPixel) &&
+            near(b.pitch - a.pitch, 30 * scale * kRadiansPerCanvasPixel),
+            'one finger turns and tilts 0.005 radians per canvas pixel');
+      await page.mouse.move(centre.x, centre.y);
+      await page.mouse.down();
+      await page.mouse.move(centre.x + 80, centre.y + 30, {steps: 8});
+      await page.mouse.up();
+      await waitFrames(page, 3);
+      const c = await camera(page);
+      console.log('mouse', (c.yaw - b.yaw).toFixed(5), (c.pitch - b.pitch).toFixed(5));
+      check(near(c.yaw - b.yaw, b.yaw - a.yaw, 1e-4) && near(c.pitch - b.pitch, b.pitch - a.pitch, 1e-4),
+            'a mouse drag of the same length turns as far');
+
+      // Dragged far beyond the canvas, the finger goes on tilting up to the limits.
+      await fingerDrag(page, centre, {x: 0, y: 500}, 10);
+      await waitFrames(page, 3);
+      check((await camera(page)).pitch === Math.fround(1.553343), 'the tilt stops at 89 degrees');
+      await fingerDrag(page, centre, {x: 0, y: 5 - centre.y}, 10);
+      await waitFrames(page, 3);
+      check((await camera(page)).pitch === Math.fround(0.17453294), 'and at 10 degrees');
+
+      const far = await camera(page);
+      await pinch(page, centre, 60, 200);
+      await waitFrames(page, 3);
+      const closer = await camera(page);
+      console.log('pinch', far.distance, closer.distance);
+      check(near(far.distance - closer.distance, (200 - 60) * scale / 25 * 2, 0.05),
+            'spreading two fingers brings the eye closer, a wheel notch per 25 canvas pixels');
+      check(closer.yaw === far.yaw && closer.pitch === far.pitch, 'a pinch does not turn');
+      await pinch(page, centre, 320, 20);
+      await waitFrames(page, 3);
+      check((await camera(page)).distance === 48, 'pinching moves the eye away, to 48 at most');
+      await pinch(page, centre, 20, 320);
+      await waitFrames(page, 3);
+      check((await camera(page)).distance === 4, 'and spreading brings it to 4 at least');
+
+      const view = await page.evaluate(() => ({y: scrollY, x: scrollX,
+                                               zoom: visualViewport.scale}));
+      check(view.x === 0 && view.y === 0 && view.zoom === 1,
+            'the page neither scrolls nor zooms under the fingers: ' + JSON.stringify(view));
+      // Elsewhere the page scrolls as usual (the check above could see it).
+      const keys = await centreOf(page, '.version');
+      await fingerDrag(page, {x: keys.x, y: Math.min(keys.y, 700)}, {x: 0, y: -300}, 10);
+      await settle(500);
+      check(await page.evaluate(() => scrollY) > 0, 'a finger on the key table scrolls the page');
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await settle(300);
+
+      // Five fingers, moved, then the touch cancelled; a drag cut off by a cancel.
+      const fingers = [0, 1, 2, 3, 4].map((id) => ({x: centre.x - 100 + id * 50, y: centre.y, id}));
+      await touch(page, 'touchStart', fingers);
+      for (let step = 1; step <= 5; ++step)
+        await touch(page, 'touchMove', fingers.map((f) => ({...f, x: f.x + step * 7, y: f.y - step * 5})));
+      await touch(page, 'touchCancel');
+      await touch(page, 'touchStart', [centre]);
+      await touch(page, 'touchMove', [{x: centre.x + 30, y: centre.y}]);
+      await touch(page, 'touchCancel');
+      await waitFrames(page, 3);
+      const sane = await camera(page);
+      check(Number.isFinite(sane.yaw) && sane.pitch >= Math.fround(0.17453294) &&
+            sane.pitch <= Math.fround(1.553343) && sane.distance >= 4 && sane.distance <= 48,
+            'many fingers and cancelled touches leave the camera sane: ' + JSON.stringify(sane));
+      const d = await camera(page);
+      await fingerDrag(page, centre, {x: 50, y: 0});
+      await waitFrames(page, 3);
+      check(near((await camera(page)).yaw - d.yaw, 50 * scale * kRadiansPerCanvasPixel),
+            'and a drag after them turns exactly as far again');
+      check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
+    } finally {
+      server.close();
+    }
+  },
+
+  // The on-screen controls on a phone, each tapped with a finger: one table of control and the
+  // state it changes; the colour chooser holds its colour; Step runs one frame while paused; the
+  // restart buttons; Picture offers the download. Controls show state changed by keys, keys still
+  // work after a control was used, a tap within one frame counts once, and a control tapped while
+  // the graphics are gone acts when they are back.
+  async touchControls(browser) {
+    const server = await serve();
+    try {
+      const {page, problems} = await startedPage(browser, server, '', (p) => p.setViewport(phone));
+      await waitFrames(page, 30);
+      const control = (key) => `#controls button[data-key="${key}"]`;
+      const shown = (selector) => page.$eval(selector, (b) => ({
+        text: b.querySelector('b') ? b.querySelector('b').textContent : '',
+        pressed: b.getAttribute('aria-pressed'), current: b.classList.contains('current'),
+        unavailable: b.getAttribute('aria-disabled') === 'true'}));
+      // The state after a tap is read once the page has shown it (frames stop while paused).
+      const afterTap = async (selector) => {
+        await tap(page, selector);
+        await settle(400);
+      };
+
+      // Control, its key code, the state it changes, and what state and control show over three
+      // taps (text: the control's state word; pressed: its aria-pressed).
+      const toggles = [
+        ['Shake', 83, (s) => s.shake, [0, 1, 2, 0], 'text', ['still', 'gentle', 'strong', 'still']],
+        ['Sphere in/out', 32, (s) => s.sphere, [false, true, false, true], 'text',
+         ['out', 'in', 'out', 'in']],
+        ['Sphere look', 65, (s) => s.translucent, [false, true, false, true], 'text',
+         ['opaque', 'translucent', 'opaque', 'translucent']],
+        ['Water', 87, (s) => s.water, [false, true, false, false], 'text', ['off', 'on', 'off', 'off']],
+        ['Overlay', 72, (s) => s.overlay, [false, true, false, false], 'pressed',
+         ['false', 'true', 'false', 'false']],
+        ['Pause', 80, (s) => s.paused, [false, true, false, false], 'pressed',
+         ['false', 'true', 'false', 'false']],
+      ];
+      for (const [name, key, field, values, how, shows] of toggles) {
+        for (let i = 0; i < values.length; ++i) {
+          if (i > 0) {
+            if (values[i] === values[i - 1]) continue;
+            await afterTap(control(key));
+          }
+          const state = field(await controlState(page));
+          const show = (await shown(control(key)))[how];
+          check(state === values[i] && show === shows[i],
+                `${name} after ${i} taps: ${state} shown as ${show}`);
+        }
+      }
+
+      // Step: one frame while paused, greyed while running.
+      check((await shown(control(78))).unavailable, 'Step is greyed while running');
+      await afterTap(control(80));
+      const paused = await framesRun(page);
+      check(!(await shown(control(78))).unavailable, 'Step is offered while paused');
+      await afterTap(control(78));
+      check(await framesRun(page) === paused + 1, 'Step runs exactly one frame');
+      await afterTap(control(80));
+      check(!(await controlState(page)).paused, 'Pause again runs the simulation');
+
+      // The colour chooser holds its key while its choice stands.
+      for (const [colour, name] of [[1, 'Velocity'], [2, 'Density'], [0, 'Blue']]) {
+        await tap(page, `#controls button[data-colour="${colour}"]`);
+        await waitFrames(page, 30);
+        const state = await controlState(page);
+        const pressed = await page.$$eval('#controls button[data-colour]',
+                                          (bs) => bs.map((b) => b.getAttribute('aria-pressed')));
+        check(state.colour === colour && pressed[colour] === 'true' &&
+              pressed.filter((p) => p === 'true').length === 1,
+              `${name} colours the particles and stays chosen (${state.colour}, ${pressed})`);
+      }
+
+      // Picture: the screenshot key, a PNG offered for download.
+      await page.evaluate(() => {
+        window.offered = [];
+        const offer = window.fluidOfferDownload;
+        window.fluidOfferDownload = (path, name) => {
+          window.offered.push(name);
+          offer(path, name);
+        };
+      });
+      await tap(page, control(123));
+      await waitUntil(page, () => window.offered.length > 0, null, 20000, 'the screenshot');
+      await settle(300);
+      const offered = await page.evaluate(() => window.offered);
+      check(offered.length === 1 && /^fluid-\d{8}-\d{6}\.png$/.test(offered[0]),
+            'Picture offers one screenshot: ' + offered.join());
+
+      // The controls show what keys changed, and keys work after a control was used.
+      await hold(page, 's', 3);
+      await waitFrames(page, 3);
+      check((await shown(control(83))).text === 'gentle', 'Shake shows the mode S chose');
+      await page.keyboard.down('c');
+      await waitFrames(page, 5);
+      check(await page.$eval('#controls button[data-colour="1"]',
+                             (b) => b.getAttribute('aria-pressed')) === 'true',
+            'the chooser shows velocity colours while C is held');
+      await page.keyboard.up('c');
+      const sphere = (await controlState(page)).sphere;
+      await tap(page, control(32));
+      await waitFrames(page, 3);
+      check((await controlState(page)).sphere === !sphere, 'the Sphere control toggles the sphere');
+      check(await page.evaluate(() => !document.activeElement ||
+                                      document.activeElement.tagName !== 'BUTTON'),
+            'the control keeps no focus');
+      await page.keyboard.press('Space');
+      await waitFrames(page, 3);
+      check((await controlState(page)).sphere === sphere, 'then Space on the keyboard toggles it back');
+      check(await page.evaluate(() => scrollY) === 0, 'and Space does not scroll the page');
+
+      // A press and release within one animation frame count once.
+      const shake = (await controlState(page)).shake;
+      await page.evaluate((selector) => {
+        const button = document.querySelector(selector);
+        for (const type of ['pointerdown', 'pointerup']) {
+          button.dispatchEvent(new PointerEvent(type, {pointerId: 7, pointerType: 'touch',
+                                                        isPrimary: true, button: 0,
+                                                        bubbles: true, cancelable: true}));
+        }
+      }, control(83));
+      await waitFrames(page, 5);
+      check((await controlState(page)).shake === (shake + 1) % 3,
+            'a tap within one frame advances the shaking once');
+
+      // Restart with each count, then with the same count again.
+      for (const [count, key] of [[1331, 49], [2744, 50], [4096, 51], [6859, 52], [9261, 53],
+                                  [1331, 49], [1331, 90]]) {
+        await tap(page, control(key));
+        await waitUntil(page, (n) => Module._fluidParticleCount() === n, count, 20000,
+                        count + ' particles');
+        await waitFrames(page, 2);
+        check(key === 90 || (await shown(control(key))).current,
+              `${key === 90 ? 'Again' : count} restarts with ${count} particles, shown as current`);
+      }
+
+      // While the graphics are gone a tap waits for the first frame after their return.
+      const before = (await controlState(page)).shake;
+      await loseContext(page);
+      await waitUntil(page, () => !document.getElementById('graphics-notice').hidden, null, 20000,
+                      'the notice');
+      await tap(page, control(83));
+      await settle(500);
+      check((await controlState(page)).shake === before, 'nothing acts while the graphics are gone');
+      await page.evaluate(() => window.contextLoss.restoreContext());
+      await waitUntil(page, () => !document.getElementById('canvas').hidden, null, 20000,
+                      'the canvas back');
+      await waitFrames(page, 3);
+      check((await controlState(page)).shake === (before + 1) % 3,
+            'the tap acts once the graphics are back');
+
+      // Full screen: the canvas alone, still turned by a finger as far per canvas pixel.
+      await tap(page, '#full-screen');
+      await waitUntil(page, () => document.fullscreenElement === document.getElementById('stage') ||
+                                  document.getElementById('stage').classList.contains('alone'),
+                      null, 5000, 'the canvas alone');
+      await settle(500);
+      const whole = await page.evaluate(() => {
+        const box = document.getElementById('canvas').getBoundingClientRect();
+        const controls = document.getElementById('controls').getBoundingClientRect();
+        return {box: box.toJSON(), innerWidth, innerHeight, api: !!document.fullscreenElement,
+                controlsCovered: document.elementFromPoint(controls.x + 5, controls.y + 5)
+                                   ?.closest('#controls') === null};
+      });
+      console.log('full screen', JSON.stringify(whole));
+      check(whole.box.width >= whole.innerWidth - 1 && whole.controlsCovered,
+            'the canvas alone fills the screen');
+      const scale = await canvasScale(page);
+      const middle = await centreOf(page, '#canvas');
+      await fingerDrag(page, middle, {x: 10, y: 0});  // stops the automatic turn
+      await waitFrames(page, 3);
+      const start = await camera(page);
+      await fingerDrag(page, middle, {x: 60, y: 0});
+      await waitFrames(page, 3);
+      const turned = (await camera(page)).yaw - start.yaw;
+      console.log('full screen turn', turned.toFixed(5), 'canvas pixels per CSS pixel', scale);
+      check(near(turned, 60 * scale * kRadiansPerCanvasPixel),
+            'a finger turns as far per canvas pixel in full screen');
+      await tap(page, '#leave-full-screen');
+      await waitUntil(page, () => !document.fullscreenElement &&
+                                  !document.getElementById('stage').classList.contains('alone'),
+                      null, 5000, 'the page back');
+      check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
+    } finally {
+      server.close();
+    }
+  },
+
+  // Home screen and no network: the manifest is JSON with a name, a start, landscape and icons
+  // that load at their sizes; the service worker keeps every file of the site under the page's
+  // version, drops an older version's files when a newer one is served, and a second load without
+  // the network (the server gone too) starts the program from what it kept.
+  async offline(browser) {
+    const server = await serve();
+    let serving = true;
+    try {
+      const {page, problems} = await startedPage(browser, server);
+      const manifestText = await page.evaluate(async () =>
+        (await fetch(document.querySelector('link[rel=manifest]').href)).text());
+      const manifest = JSON.parse(manifestText);
+      check(manifest.name && manifest.short_name && manifest.start_url && manifest.display &&
+            manifest.orientation === 'landscape', 'the manifest names the app, its start and ' +
+            'landscape');
+      for (const size of [192, 512]) {
+        const icon = manifest.icons.find((i) => i.sizes === `${size}x${size}`);
+        const loaded = icon && await page.evaluate((src) => new Promise((resolve) => {
+          const image = new Image();
+          image.onload = () => resolve([image.naturalWidth, image.naturalHeight]);
+          image.onerror = () => resolve(null);
+          image.src = src;
+        }), icon.src);
+        check(loaded && loaded.join() === `${size},${size}`, `the ${size} px icon loads`);
+      }
+
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      const version = await page.$eval('#version', (v) => v.textContent);
+      const kept = await page.evaluate(async () => {
+        const names = await caches.keys();
+        const files = [];
+        for (const name of names) {
+          for (const request of await (await caches.open(name)).keys())
+            files.push(new URL(request.url).pathname.replace(/^\//, '') || './');
+        }
+        return {names, files};
+      });
+      check(kept.names.join() === 'fluid-sph-' + version, 'one store, named by the version: ' +
+            kept.names.join());
+      const siteFiles = fs.readdirSync(siteDir).filter((f) => f !== 'sw.js' && !f.endsWith('.txt'));
+      const missing = siteFiles.filter((f) => !kept.files.includes(f));
+      check(missing.length === 0 && kept.files.includes('./'),
+            'it keeps every file of the site: missing ' + missing.join(', '));
+
+      // A newer version: its files kept, the older version's dropped.
+      await page.evaluate(async () => {
+        await (await caches.open('fluid-sph-0.0.1')).put('stale', new Response('old'));
+        await navigator.serviceWorker.register('sw.js?version=newer');
+      });
+      await waitUntil(page, async () => (await caches.keys()).join() === 'fluid-sph-newer', null,
+                      30000, 'only the newer version kept');
+      check(true, 'a newer version drops the older versions\' stores');
+
+      // The network gone: the page and its program come from what the worker kept.
+      const cdp = await page.createCDPSession();
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions',
+                     {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+      server.close();
+      server.closeAllConnections();
+      serving = false;
+      await page.reload();
+      await waitUntil(page, () => !document.getElementById('canvas').hidden ||
+                                  !document.getElementById('messages').hidden, null, 120000,
+                      'the canvas or the message panel');
+      const panel = await messagePanel(page);
+      check(!panel.visible && !panel.canvasHidden, 'the program starts without the network: ' +
+            panel.text);
+      await waitFrames(page, 30);
+      check(await page.$eval('#version', (v) => v.textContent) === version, 'the same version');
+      check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
+    } finally {
+      if (serving) server.close();
+    }
   },
 
   // Frame rates at 2744 and 9261 particles (a figure, not a check).

@@ -9,6 +9,8 @@ const contentTypes = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.json': 'application/json',
+  '.png': 'image/png',
 };
 
 // Serves siteDir on 127.0.0.1 at a free port; the names in `withhold` answer 404.
