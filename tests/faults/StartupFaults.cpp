@@ -2,7 +2,7 @@
 // __wrap_X here stands in for X in the calls our own objects make (-Wl,--wrap=X) and reaches the
 // real X as __real_X. Nothing here allocates through the wrapped calls: the record is written
 // from fixed buffers with write(2).
-#include "tools/lib/startup_faults/StartupFaults.h"
+#include "tests/faults/StartupFaults.h"
 
 #include <unistd.h>
 
