@@ -163,9 +163,9 @@ void dismissMessageBoxes(const std::string& display, process::ChildProcess& prog
     });
 }
 
-// Each case runs the program under test (GetParam()) in a scratch folder of its own: a private
-// display is started with the program on it, and at the end the program is asked to close as the
-// window manager's close button does and must end with exit code 0.
+// Each case has a scratch folder of its own (the program's stderr, and its working directory when
+// the case prepares one). start() runs the program under test (GetParam()) on a private display;
+// closeAndExpectExitCodeZero() asks its window to close as the window manager's close button does.
 class ProgramEndToEnd : public ::testing::TestWithParam<Program> {
 protected:
     void SetUp() override {
