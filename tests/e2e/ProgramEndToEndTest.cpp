@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,6 +163,9 @@ void dismissMessageBoxes(const std::string& display, process::ChildProcess& prog
     });
 }
 
+// Each case has a scratch folder of its own (the program's stderr, and its working directory when
+// the case prepares one). start() runs the program under test (GetParam()) on a private display;
+// closeAndExpectExitCodeZero() asks its window to close as the window manager's close button does.
 class ProgramEndToEnd : public ::testing::TestWithParam<Program> {
 protected:
     void SetUp() override {
@@ -172,23 +176,54 @@ protected:
         std::filesystem::create_directories(scratch_);
         programDirectory_ = std::filesystem::path(GetParam().path).parent_path();
     }
-    void TearDown() override { std::filesystem::remove_all(scratch_); }
+    void TearDown() override {
+        // The program goes before its display, both before their folder.
+        program_.reset();
+        display_.reset();
+        std::filesystem::remove_all(scratch_);
+    }
+
+    // Starts a private display and the program on it (the build's own when program is empty)
+    // from workingDirectory, its stderr in stderrPath(). A program and display started before
+    // are ended first. Fails the test when Xvfb cannot be started.
+    void start(const std::filesystem::path& workingDirectory, const std::string& program = {}) {
+        program_.reset();
+        display_.reset();
+        display_.emplace(kScreenWidth, kScreenHeight);
+        ASSERT_TRUE(display_->running()) << "Xvfb could not be started";
+        program_.emplace(e2e::programSetup(program.empty() ? GetParam().path : program,
+                                           workingDirectory.string(), display_->name(),
+                                           stderrPath()));
+    }
+    const std::string& display() const { return display_->name(); }
+    process::ChildProcess& program() { return *program_; }
+
+    // Sends the window the close request and expects the program to end with exit code 0.
+    void closeAndExpectExitCodeZero(const std::string& window) {
+        ASSERT_EQ(e2e::runCommand(display(), std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window)
+                      .exitCode,
+                  0);
+        const std::optional<int> status = program_->waitForExit(15s);
+        ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
+        EXPECT_EQ(*status, 0);
+    }
 
     std::string stderrPath() const { return (scratch_ / "stderr.txt").string(); }
 
     std::filesystem::path scratch_;
     std::filesystem::path programDirectory_;
+
+private:
+    std::optional<process::VirtualDisplay> display_;
+    std::optional<process::ChildProcess> program_;
 };
 
 TEST_P(ProgramEndToEnd, RunsInACentredWindowDrawsTheSceneReactsToKeysAndClosesWithExitCodeZero) {
-    process::VirtualDisplay display(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(display.running()) << "Xvfb could not be started";
-    const std::string& d = display.name();
     // Started from the folder that holds the assets, as the README says.
-    process::ChildProcess program(
-        e2e::programSetup(GetParam().path, programDirectory_.string(), d, stderrPath()));
+    ASSERT_NO_FATAL_FAILURE(start(programDirectory_));
+    const std::string& d = display();
 
-    const std::string window = waitForProgramWindow(d, program);
+    const std::string window = waitForProgramWindow(d, program());
     ASSERT_FALSE(window.empty()) << "no visible window of class sampleClass; stderr:\n"
                                  << process::readFile(stderrPath());
     ASSERT_EQ(window.find('\n'), std::string::npos) << "more than one window: " << window;
@@ -251,11 +286,7 @@ TEST_P(ProgramEndToEnd, RunsInACentredWindowDrawsTheSceneReactsToKeysAndClosesWi
     }
     EXPECT_GT(whiteWithObstacle, whiteBefore + 1000) << "the obstacle sprite did not appear";
 
-    ASSERT_EQ(e2e::runCommand(d, std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window).exitCode,
-              0);
-    const std::optional<int> status = program.waitForExit(15s);
-    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
-    EXPECT_EQ(*status, 0);
+    closeAndExpectExitCodeZero(window);
 }
 
 // The overlay's white text; nothing of the scene is that white while the sphere is away.
@@ -294,14 +325,11 @@ int spriteBluePixels(const e2e::Image& image) {
 // W in the window: the water view replaces the sprites' blue with the water's, W again brings
 // the sprites back; the program says nothing on stderr (its water.bin is there).
 TEST_P(ProgramEndToEnd, WTurnsTheWaterViewOnAndOff) {
-    process::VirtualDisplay display(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(display.running()) << "Xvfb could not be started";
-    const std::string& d = display.name();
     for (const char* texture : {"graph.bmp", "torvanine.dds"})
         std::filesystem::copy_file(programDirectory_ / texture, scratch_ / texture);
-    process::ChildProcess program(
-        e2e::programSetup(GetParam().path, scratch_.string(), d, stderrPath()));
-    const std::string window = waitForProgramWindow(d, program);
+    ASSERT_NO_FATAL_FAILURE(start(scratch_));
+    const std::string& d = display();
+    const std::string window = waitForProgramWindow(d, program());
     ASSERT_FALSE(window.empty()) << process::readFile(stderrPath());
     const WindowGeometry g = geometryOf(d, window);
     e2e::runCommand(
@@ -328,15 +356,12 @@ TEST_P(ProgramEndToEnd, WTurnsTheWaterViewOnAndOff) {
 // the same name, which it keeps; the window can be resized (no largest size is asked of the
 // window manager) and then shows the whole picture scaled to its new size.
 TEST_P(ProgramEndToEnd, OverlayScreenshotAndResizedWindow) {
-    process::VirtualDisplay display(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(display.running()) << "Xvfb could not be started";
-    const std::string& d = display.name();
     for (const char* texture : {"graph.bmp", "torvanine.dds"})
         std::filesystem::copy_file(programDirectory_ / texture, scratch_ / texture);
-    process::ChildProcess program(
-        e2e::programSetup(GetParam().path, scratch_.string(), d, stderrPath()));
+    ASSERT_NO_FATAL_FAILURE(start(scratch_));
+    const std::string& d = display();
 
-    const std::string window = waitForProgramWindow(d, program);
+    const std::string window = waitForProgramWindow(d, program());
     ASSERT_FALSE(window.empty()) << process::readFile(stderrPath());
     const WindowGeometry g = geometryOf(d, window);
     e2e::runCommand(
@@ -422,11 +447,7 @@ TEST_P(ProgramEndToEnd, OverlayScreenshotAndResizedWindow) {
     EXPECT_LT(black, kLargeWidth * kLargeHeight / 200) << "part of the window is not painted";
     EXPECT_GT(countPixels(scaled, isParticleBlue), 5000 * 2) << "the particles are not scaled up";
 
-    ASSERT_EQ(e2e::runCommand(d, std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window).exitCode,
-              0);
-    const std::optional<int> status = program.waitForExit(15s);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0);
+    closeAndExpectExitCodeZero(window);
 }
 
 int differingPixels(const e2e::Image& a, const e2e::Image& b) {
@@ -446,12 +467,9 @@ int differingPixels(const e2e::Image& a, const e2e::Image& b) {
 // cycles the shaking (after one tap the box shakes, after two more it is still again) and Space
 // brings the sphere.
 TEST_P(ProgramEndToEnd, InstantTapsAreNeverLost) {
-    process::VirtualDisplay display(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(display.running()) << "Xvfb could not be started";
-    const std::string& d = display.name();
-    process::ChildProcess program(
-        e2e::programSetup(GetParam().path, programDirectory_.string(), d, stderrPath()));
-    const std::string window = waitForProgramWindow(d, program);
+    ASSERT_NO_FATAL_FAILURE(start(programDirectory_));
+    const std::string& d = display();
+    const std::string window = waitForProgramWindow(d, program());
     ASSERT_FALSE(window.empty()) << process::readFile(stderrPath());
     const WindowGeometry g = geometryOf(d, window);
     const auto capture = [&] { return e2e::captureScreen(d, g.x, g.y, g.width, g.height); };
@@ -510,23 +528,16 @@ TEST_P(ProgramEndToEnd, InstantTapsAreNeverLost) {
     }
     EXPECT_GT(whiteWithObstacle, whiteBefore + 1000) << "a tap of Space did not bring the sphere";
 
-    ASSERT_EQ(e2e::runCommand(d, std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window).exitCode,
-              0);
-    const std::optional<int> status = program.waitForExit(15s);
-    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
-    EXPECT_EQ(*status, 0);
+    closeAndExpectExitCodeZero(window);
 }
 
 // The viewer's controls: a drag turns the scene and stops the automatic turn, P pauses (the
 // picture then stands still), the wheel zooms while paused, N steps, P resumes, and the window
 // still closes with exit code 0.
 TEST_P(ProgramEndToEnd, PauseSingleStepsDragAndWheelKeepTheProgramRunning) {
-    process::VirtualDisplay display(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(display.running()) << "Xvfb could not be started";
-    const std::string& d = display.name();
-    process::ChildProcess program(
-        e2e::programSetup(GetParam().path, programDirectory_.string(), d, stderrPath()));
-    const std::string window = waitForProgramWindow(d, program);
+    ASSERT_NO_FATAL_FAILURE(start(programDirectory_));
+    const std::string& d = display();
+    const std::string window = waitForProgramWindow(d, program());
     ASSERT_FALSE(window.empty()) << process::readFile(stderrPath());
     // The legacy X11 name carries the Japanese title in a type X tools decode, not as STRING.
     const std::string name =
@@ -574,7 +585,7 @@ TEST_P(ProgramEndToEnd, PauseSingleStepsDragAndWheelKeepTheProgramRunning) {
     EXPECT_GT(differingPixels(stillPaused, zoomed), 1000) << "the wheel did not zoom";
     press("n");
     press("n");
-    EXPECT_TRUE(program.running());
+    EXPECT_TRUE(program().running());
 
     // Resumed and shaken strongly: the box swings, so the pictures change again.
     press("p");
@@ -585,33 +596,26 @@ TEST_P(ProgramEndToEnd, PauseSingleStepsDragAndWheelKeepTheProgramRunning) {
     usleep(500 * 1000);
     EXPECT_GT(differingPixels(running, shot()), 500) << "the simulation did not resume";
 
-    ASSERT_EQ(e2e::runCommand(d, std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window).exitCode,
-              0);
-    const std::optional<int> status = program.waitForExit(15s);
-    ASSERT_TRUE(status.has_value()) << "the program did not end after the close request";
-    EXPECT_EQ(*status, 0);
+    closeAndExpectExitCodeZero(window);
 }
 
 TEST_P(ProgramEndToEnd, MissingParticleTextureIsReportedAndTheWindowIsNeverShown) {
-    process::VirtualDisplay display(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(display.running()) << "Xvfb could not be started";
-    const std::string& d = display.name();
     // A working directory with the obstacle's texture but without "graph.bmp".
     std::filesystem::copy_file(programDirectory_ / "torvanine.dds", scratch_ / "torvanine.dds");
-    process::ChildProcess program(
-        e2e::programSetup(GetParam().path, scratch_.string(), d, stderrPath()));
+    ASSERT_NO_FATAL_FAILURE(start(scratch_));
+    const std::string& d = display();
 
     const std::string message = "テクスチャがロードできませんでした.";
     EXPECT_TRUE(process::waitUntil(30s, [&] {
         return process::readFile(stderrPath()).find(message) != std::string::npos ||
-               !program.running();
+               !program().running();
     }));
     EXPECT_NE(process::readFile(stderrPath()).find(message), std::string::npos)
         << process::readFile(stderrPath());
     EXPECT_TRUE(findProgramWindow(d, true).empty()) << "the program's window was shown";
 
-    dismissMessageBoxes(d, program);
-    const std::optional<int> status = program.waitForExit(15s);
+    dismissMessageBoxes(d, program());
+    const std::optional<int> status = program().waitForExit(15s);
     ASSERT_TRUE(status.has_value()) << "the program did not end after its message";
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(findProgramWindow(d, false).empty());
@@ -654,25 +658,24 @@ TEST_P(ProgramEndToEnd, DamagedAssetsAreReportedAndTheWindowIsNeverShown) {
          [](std::string& b) { b.resize(b.size() / 2); },
          {"シェーダーコンパイルエラー", "Render初期化エラー"}},
     };
-    const std::filesystem::path program =
+    const std::filesystem::path programCopy =
         scratch_ / std::filesystem::path(GetParam().path).filename();
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
-        process::VirtualDisplay display(kScreenWidth, kScreenHeight);
-        ASSERT_TRUE(display.running()) << "Xvfb could not be started";
-        const std::string& d = display.name();
         for (const char* file : {"shader.bin", "graph.bmp", "torvanine.dds"})
             std::filesystem::copy_file(programDirectory_ / file, scratch_ / file,
                                        std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(GetParam().path, program,
+        std::filesystem::copy_file(GetParam().path, programCopy,
                                    std::filesystem::copy_options::overwrite_existing);
         std::string bytes = process::readFile((scratch_ / c.file).string());
         c.damage(bytes);
         std::ofstream((scratch_ / c.file).string(), std::ios::binary | std::ios::trunc) << bytes;
         std::filesystem::remove(stderrPath());
 
-        process::ChildProcess run(
-            e2e::programSetup(program.string(), scratch_.string(), d, stderrPath()));
+        // Each run on a display of its own.
+        ASSERT_NO_FATAL_FAILURE(start(scratch_, programCopy.string()));
+        const std::string& d = display();
+        process::ChildProcess& run = program();
         EXPECT_TRUE(process::waitUntil(30s, [&] {
             return process::readFile(stderrPath()).find(c.messages.front()) != std::string::npos ||
                    !run.running();

@@ -8,13 +8,14 @@
 // Exit status 0 when done (for ping: when answered), 1 otherwise, 2 for a wrong command line.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <poll.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "tools/lib/x11/WmPing.h"
 
 namespace {
 constexpr long kNormalState = 1, kIconicState = 3;
@@ -34,38 +35,6 @@ void setHidden(Display* display, Window window, bool hidden) {
                         reinterpret_cast<const unsigned char*>(&hiddenAtom), 1);
     else
         XChangeProperty(display, window, netWmState, XA_ATOM, 32, PropModeReplace, nullptr, 0);
-}
-
-bool ping(Display* display, Window window, double seconds) {
-    const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask | SubstructureRedirectMask);
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom pingAtom = XInternAtom(display, "_NET_WM_PING", False);
-    const long serial = 4711;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = protocols;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(pingAtom);
-    event.xclient.data.l[1] = serial;
-    event.xclient.data.l[2] = static_cast<long>(window);
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        while (XPending(display) > 0) {
-            XNextEvent(display, &event);
-            // The answer is the same message, sent back to the root window.
-            if (event.type == ClientMessage && event.xclient.message_type == protocols &&
-                static_cast<Atom>(event.xclient.data.l[0]) == pingAtom &&
-                event.xclient.data.l[1] == serial)
-                return true;
-        }
-        pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
-        poll(&descriptor, 1, 50);
-    }
-    return false;
 }
 }  // namespace
 
@@ -96,7 +65,9 @@ int main(int argc, char** argv) {
         setWmState(display, window, kNormalState);
         XMapWindow(display, window);
     } else {
-        done = ping(display, window, std::atof(argv[3]));
+        // Sent to the window as a window manager sends it; the answer comes back to the root.
+        const x11::WmPing ping(display, window);
+        done = ping.sendAndWait(4711, std::chrono::duration<double>(std::atof(argv[3])));
     }
     XSync(display, False);
     XCloseDisplay(display);

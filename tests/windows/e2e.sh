@@ -106,14 +106,34 @@ wait_exit() {  # pid seconds -> sets exit_code
   program_pid=""
 }
 
+# Starts the program under wine in the background, from the folder given (else its own, which
+# holds the assets).
+start_program() {
+  (cd "${1:-$(dirname "$program")}" && exec "$wine_run" "$program") &
+  program_pid=$!
+}
+
+# Waits for the program's visible window: the probe's report in info, the client area in cx, cy,
+# cw and ch.
+wait_window() {
+  info="$(probe window sampleClass 60)" || fail "no visible window of class sampleClass"
+  read -r cx cy cw ch <<<"$(value client "$info")"
+}
+
+# Sends the window the close request a window manager sends; the program must end with exit
+# code 0 within 30 s.
+close_expect_exit_zero() {
+  probe close sampleClass >/dev/null || fail "no window to close"
+  wait_exit "$program_pid" 30
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"
+}
+
 case "$case" in
 run)
   # Started from its own folder, which holds the assets.
-  (cd "$(dirname "$program")" && exec "$wine_run" "$program") &
-  program_pid=$!
-  info="$(probe window sampleClass 60)" || fail "no visible window of class sampleClass"
+  start_program
+  wait_window
   echo "$info"
-  read -r cx cy cw ch <<<"$(value client "$info")"
   [ "$cw $ch" = "640 480" ] || fail "client area $cw x $ch, not 640 x 480"
   [ "$(value frame "$info")" = "$(value expected-frame "$info")" ] ||
     fail "the window is not centred: frame $(value frame "$info")"
@@ -164,16 +184,12 @@ run)
   [ "$(value orange "$large")" -gt $(($(value orange "$before") * 3 / 2)) ] ||
     fail "the picture does not fill the larger window"
 
-  probe close sampleClass >/dev/null || fail "no window to close"
-  wait_exit "$program_pid" 30
-  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"
+  close_expect_exit_zero
   ;;
 viewer)
   # The viewer's controls through wine's mouse and keyboard messages.
-  (cd "$(dirname "$program")" && exec "$wine_run" "$program") &
-  program_pid=$!
-  info="$(probe window sampleClass 60)" || fail "no visible window of class sampleClass"
-  read -r cx cy cw ch <<<"$(value client "$info")"
+  start_program
+  wait_window
   sleep 3
   shot() { import -window root -crop "${cw}x${ch}+${cx}+${cy}" +repage -depth 8 ppm:"$scratch/$1.ppm"; }
   same() { cmp -s "$scratch/$1.ppm" "$scratch/$2.ppm"; }
@@ -203,17 +219,13 @@ viewer)
   shot still-running
   same running still-running && fail "the simulation did not resume"
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
-  probe close sampleClass >/dev/null || fail "no window to close"
-  wait_exit "$program_pid" 30
-  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"
+  close_expect_exit_zero
   ;;
 taps)
   # Press and release at once, as a fast typist or a remote desktop sends them: both usually
   # arrive between two frames, and each tap must still count.
-  (cd "$(dirname "$program")" && exec "$wine_run" "$program") &
-  program_pid=$!
-  info="$(probe window sampleClass 60)" || fail "no visible window of class sampleClass"
-  read -r cx cy cw ch <<<"$(value client "$info")"
+  start_program
+  wait_window
   sleep 3
   xdotool mousemove $((cx + 20)) $((cy + 20))
   # An arrow key stops the automatic turn, so that the box stands still unless it is shaken.
@@ -271,15 +283,11 @@ taps)
   done
   echo "after a tap of Space: most white $most_white, before $white_before"
   [ "$most_white" -gt $((white_before + 1000)) ] || fail "a tap of Space did not bring the sphere"
-  probe close sampleClass >/dev/null || fail "no window to close"
-  wait_exit "$program_pid" 30
-  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"
+  close_expect_exit_zero
   ;;
 minimised)
-  (cd "$(dirname "$program")" && exec "$wine_run" "$program") &
-  program_pid=$!
-  info="$(probe window sampleClass 60)" || fail "no visible window of class sampleClass"
-  read -r cx cy cw ch <<<"$(value client "$info")"
+  start_program
+  wait_window
   sleep 3
   # The subshell execs wine-run.sh, which execs wine, which becomes the program's process.
   exe_pid="$program_pid"
@@ -303,15 +311,12 @@ minimised)
   [ "$(value blue "$after")" -gt 5000 ] || fail "particles not seen after the restore"
   awk -v a="$start" -v b="$(cpu_seconds)" 'BEGIN { exit !(b - a > 0.5) }' ||
     fail "no frames drawn after the restore"
-  probe close sampleClass >/dev/null || fail "no window to close"
-  wait_exit "$program_pid" 30
-  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"
+  close_expect_exit_zero
   ;;
 missing-texture)
   # The effect is beside the program; the textures are looked for in the working directory.
   mkdir "$scratch/empty"
-  (cd "$scratch/empty" && exec "$wine_run" "$program") &
-  program_pid=$!
+  start_program "$scratch/empty"
   info="$(probe message-box 60)" || fail "no message box"
   echo "$info"
   [ "$(value caption "$info")" = "エラー" ] || fail "caption '$(value caption "$info")'"

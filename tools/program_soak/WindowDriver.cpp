@@ -3,11 +3,11 @@
 #include "tools/program_soak/WindowDriver.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace soak {
@@ -65,29 +65,18 @@ Window findProgramWindow(Display* display, pid_t pid) {
 }
 
 WindowDriver::WindowDriver(Display* display, Window window, std::uint64_t seed)
-    : display_(display), window_(window), random_(seed) {
-    wmProtocols_ = XInternAtom(display, "WM_PROTOCOLS", False);
-    ping_ = XInternAtom(display, "_NET_WM_PING", False);
+    : display_(display), window_(window), random_(seed), ping_(display, window) {
     deleteWindow_ = XInternAtom(display, "WM_DELETE_WINDOW", False);
     for (const SoakKey& key : kKeys) {
         codes_.push_back(XKeysymToKeycode(display, key.symbol));
         weights_.push_back(key.weight);
     }
-    // A window manager's ping answer is sent to the root with the substructure masks.
-    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
 }
 
 bool WindowDriver::supportsPing() {
-    Atom* protocols = nullptr;
-    int count = 0;
-    bool found = false;
-    if (XGetWMProtocols(display_, window_, &protocols, &count)) {
-        found = std::find(protocols, protocols + count, ping_) != protocols + count;
-        XFree(protocols);
-    }
-    return found;
+    return ping_.supported();
 }
 
 std::chrono::milliseconds WindowDriver::act(InputCounts& counts) {
@@ -130,11 +119,11 @@ void WindowDriver::releaseAllKeys() {
 }
 
 void WindowDriver::sendPing(std::uint64_t serial) {
-    sendProtocol(ping_, static_cast<long>(serial));
+    ping_.send(static_cast<long>(serial));
 }
 
 void WindowDriver::sendClose() {
-    sendProtocol(deleteWindow_, CurrentTime);
+    x11::sendWmProtocol(display_, window_, deleteWindow_, CurrentTime);
 }
 
 std::uint64_t WindowDriver::pingAnswer() {
@@ -142,25 +131,10 @@ std::uint64_t WindowDriver::pingAnswer() {
     while (XPending(display_)) {
         XEvent event;
         XNextEvent(display_, &event);
-        if (event.type == ClientMessage && event.xclient.message_type == wmProtocols_ &&
-            static_cast<Atom>(event.xclient.data.l[0]) == ping_ &&
-            static_cast<Window>(event.xclient.data.l[2]) == window_)
-            answered = static_cast<std::uint64_t>(event.xclient.data.l[1]);
+        if (const std::optional<long> serial = ping_.answerIn(event))
+            answered = static_cast<std::uint64_t>(*serial);
     }
     return answered;
-}
-
-void WindowDriver::sendProtocol(Atom protocol, long time) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window_;
-    event.xclient.message_type = wmProtocols_;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(protocol);
-    event.xclient.data.l[1] = time;
-    event.xclient.data.l[2] = static_cast<long>(window_);
-    XSendEvent(display_, window_, False, NoEventMask, &event);
-    XFlush(display_);
 }
 
 void WindowDriver::releaseDueKeys() {

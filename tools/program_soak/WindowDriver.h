@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "tools/lib/x11/WmPing.h"
+
 namespace soak {
 
 // What the driver has sent, for the soak's report.
@@ -58,7 +60,6 @@ private:
         std::chrono::steady_clock::time_point releaseAt;
     };
 
-    void sendProtocol(Atom protocol, long time);
     void releaseDueKeys();
     void pressKey(InputCounts& counts);
     bool windowRect(int& x, int& y, int& width, int& height);
@@ -70,7 +71,8 @@ private:
     Display* display_;
     Window window_;
     std::mt19937_64 random_;
-    Atom wmProtocols_ = 0, ping_ = 0, deleteWindow_ = 0;
+    x11::WmPing ping_;
+    Atom deleteWindow_ = 0;
     std::vector<KeyCode> codes_;
     std::vector<int> weights_;
     std::vector<HeldKey> held_;

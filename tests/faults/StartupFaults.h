@@ -1,6 +1,9 @@
 // Fault injection for the start-up of the test-only program variants fluid_startup_faults_simd and
 // fluid_startup_faults_scalar, which link the shipped programs' code with -Wl,--wrap= of the calls
-// listed below; the shipped programs link none of this.
+// listed below (tests/faults/CMakeLists.txt); the shipped programs link none of this. The
+// injection is StartupFaults.cpp (allocations, files, the window, the first frame),
+// StartupFaultsGl.cpp (contexts, shader compiles, texture uploads) and StartupSteps.cpp (the
+// start-up steps named in the record).
 //
 // Kinds of operation counted from process start until the first frame is shown:
 //   alloc    malloc, calloc, realloc, aligned_alloc and operator new, called from our code
@@ -30,5 +33,23 @@ enum class Kind { kAlloc, kFile, kWindow, kContext, kCompile, kUpload };
 
 // Counts one operation of kind; true when it is to fail. Counts stop at the first frame.
 bool operationFails(Kind kind);
+
+// The start-up step running while one lives, named in the record of a fault and, with
+// FLUID_FAULTS_STEPS=1, recorded with the counts as it begins. The wrappers of the step functions
+// (StartupSteps.cpp) make one for the call they stand in for.
+class Step {
+public:
+    explicit Step(const char* name);
+    ~Step();
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+private:
+    const char* previous_;
+};
+
+// The water view's set-up reads its own effect file and makes its own targets; a fault anywhere
+// in it has the view's outcome, so the steps inside it keep this name.
+inline constexpr char kWaterViewStep[] = "water view";
 
 }  // namespace startup_faults

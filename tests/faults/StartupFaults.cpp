@@ -2,7 +2,7 @@
 // __wrap_X here stands in for X in the calls our own objects make (-Wl,--wrap=X) and reaches the
 // real X as __real_X. Nothing here allocates through the wrapped calls: the record is written
 // from fixed buffers with write(2).
-#include "tools/lib/startup_faults/StartupFaults.h"
+#include "tests/faults/StartupFaults.h"
 
 #include <unistd.h>
 
@@ -43,9 +43,8 @@ std::atomic<unsigned> boxes{0};
 std::atomic<unsigned> injected{0};
 std::atomic<unsigned long> frames{0};
 std::atomic<bool> windowShown{false};
-// The start-up step running now, set by the wrappers of the step functions below.
+// The start-up step running now, set by Step.
 const char* currentStep = "entry";
-constexpr char kWaterViewStep[] = "water view";
 
 void record(const char* format, ...) {
     char line[512];
@@ -118,29 +117,21 @@ const Config& config() {
     config();
 }
 
-// Which step a wrapped call belongs to, for as long as it runs.
-class Step {
-public:
-    explicit Step(const char* name) : previous_(currentStep) {
-        // The water view's set-up reads its own effect file and makes its own targets; a fault
-        // anywhere in it has the view's outcome, so the steps inside it keep its name.
-        if (std::strcmp(previous_, kWaterViewStep) != 0)
-            currentStep = name;
-        if (std::getenv("FLUID_FAULTS_STEPS"))
-            writeCounts(name);
-    }
-    ~Step() { currentStep = previous_; }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-
-private:
-    const char* previous_;
-};
-
 // Files whose read was made to fail, so that ferror reports it; cleared by fclose.
 std::FILE* failedFiles[16];
 
 }  // namespace
+
+Step::Step(const char* name) : previous_(currentStep) {
+    if (std::strcmp(previous_, kWaterViewStep) != 0)
+        currentStep = name;
+    if (std::getenv("FLUID_FAULTS_STEPS"))
+        writeCounts(name);
+}
+
+Step::~Step() {
+    currentStep = previous_;
+}
 
 bool operationFails(Kind kind) {
     const Config& c = config();
@@ -283,60 +274,6 @@ int __wrap_SDL_ShowSimpleMessageBox(Uint32 flags, const char* title, const char*
     if (startup_faults::config().showBoxes)
         return __real_SDL_ShowSimpleMessageBox(flags, title, message, window);
     return 0;
-}
-
-// The start-up steps, named in the record of a fault. Member functions take the object as their
-// first argument.
-SDL_Window* __real__Z19createProgramWindowii(int width, int height);
-bool __real__ZN6Render4initEPvjjb(void* self, void* window, unsigned w, unsigned h, bool windowed);
-void* __real__ZN3gfx20createGraphicsObjectEj(unsigned version);
-long __real__ZN3gfx20createEffectFromFileEPNS_6DeviceEPKcPKvPvjS6_PPNS_6EffectEPPNS_6BufferE(
-    void* device, const char* path, const void* defines, void* include, unsigned flags, void* pool,
-    void** effect, void** errors);
-bool __real__ZN4Game4initEv(void* self);
-bool __real__ZN9WaterView14createGraphicsEv(void* self);
-bool __real__ZN5Fluid4initEv(void* self);
-long __real__ZN3gfx21createTextureFromFileEPNS_6DeviceEPKcPPNS_7TextureE(void* device,
-                                                                         const char* path,
-                                                                         void** texture);
-
-SDL_Window* __wrap__Z19createProgramWindowii(int width, int height) {
-    startup_faults::Step step("window");
-    return __real__Z19createProgramWindowii(width, height);
-}
-bool __wrap__ZN6Render4initEPvjjb(void* self, void* window, unsigned w, unsigned h, bool windowed) {
-    startup_faults::Step step("render");
-    return __real__ZN6Render4initEPvjjb(self, window, w, h, windowed);
-}
-void* __wrap__ZN3gfx20createGraphicsObjectEj(unsigned version) {
-    startup_faults::Step step("graphics object");
-    return __real__ZN3gfx20createGraphicsObjectEj(version);
-}
-long __wrap__ZN3gfx20createEffectFromFileEPNS_6DeviceEPKcPKvPvjS6_PPNS_6EffectEPPNS_6BufferE(
-    void* device, const char* path, const void* defines, void* include, unsigned flags, void* pool,
-    void** effect, void** errors) {
-    startup_faults::Step step("effect");
-    return __real__ZN3gfx20createEffectFromFileEPNS_6DeviceEPKcPKvPvjS6_PPNS_6EffectEPPNS_6BufferE(
-        device, path, defines, include, flags, pool, effect, errors);
-}
-bool __wrap__ZN4Game4initEv(void* self) {
-    startup_faults::Step step("scene");
-    return __real__ZN4Game4initEv(self);
-}
-bool __wrap__ZN9WaterView14createGraphicsEv(void* self) {
-    startup_faults::Step step(startup_faults::kWaterViewStep);
-    return __real__ZN9WaterView14createGraphicsEv(self);
-}
-bool __wrap__ZN5Fluid4initEv(void* self) {
-    startup_faults::Step step("particles");
-    return __real__ZN5Fluid4initEv(self);
-}
-long __wrap__ZN3gfx21createTextureFromFileEPNS_6DeviceEPKcPPNS_7TextureE(void* device,
-                                                                         const char* path,
-                                                                         void** texture) {
-    startup_faults::Step step("texture");
-    return __real__ZN3gfx21createTextureFromFileEPNS_6DeviceEPKcPPNS_7TextureE(device, path,
-                                                                               texture);
 }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
 // The OpenGL side of the start-up fault injection of the test-only program variants
-// (tools/lib/startup_faults/StartupFaults.h): context creation through -Wl,--wrap=, and, once a
+// (StartupFaults.h): context creation through -Wl,--wrap=, and, once a
 // context exists, the entry points of shader compilation and texture upload replaced in libepoxy's
 // dispatch table by ones that can fail as a driver would. A failed compile really fails (the
 // shader's text is replaced by one the compiler refuses); a failed upload is really refused (it
@@ -7,7 +7,7 @@
 #include <SDL.h>
 
 #include "gfx/gl/GlApi.h"
-#include "tools/lib/startup_faults/StartupFaults.h"
+#include "tests/faults/StartupFaults.h"
 
 namespace {
 
