@@ -256,35 +256,33 @@ TEST_P(ProgramEndToEnd, RunsInACentredWindowDrawsTheSceneReactsToKeysAndClosesWi
     e2e::runCommand(
         d, "xdotool mousemove " + std::to_string(g.x + 10) + " " + std::to_string(g.y + 10));
 
+    // Every change below is waited for (up to 30 s), not given a fixed time: on a busy machine
+    // frames come slowly. A capture that fails counts as the change not seen yet.
+    const auto bluePixels = [&] {
+        const e2e::Image image = e2e::captureScreen(d, g.x, g.y, g.width, g.height);
+        return image.width == kClientWidth ? countPixels(image, isParticleBlue) : -1;
+    };
+
     // C held: the velocity colouring replaces the blue shades while the key is down.
     e2e::runCommand(d, "xdotool keydown c");
-    usleep(700 * 1000);
-    const e2e::Image withC = e2e::captureScreen(d, g.x, g.y, g.width, g.height);
+    const bool coloured = process::waitUntil(30s, [&] {
+        const int blue = bluePixels();
+        return blue >= 0 && blue < blueInBox / 10;
+    });
     e2e::runCommand(d, "xdotool keyup c");
-    ASSERT_EQ(withC.width, kClientWidth);
-    EXPECT_LT(countPixels(withC, isParticleBlue), blueInBox / 10)
-        << "holding C did not change the colours";
+    EXPECT_TRUE(coloured) << "holding C did not change the colours";
 
-    usleep(500 * 1000);
-    const e2e::Image released = e2e::captureScreen(d, g.x, g.y, g.width, g.height);
-    ASSERT_EQ(released.width, kClientWidth);
-    EXPECT_GT(countPixels(released, isParticleBlue), blueInBox / 2)
+    EXPECT_TRUE(process::waitUntil(30s, [&] { return bluePixels() > blueInBox / 2; }))
         << "the blue shades did not come back after C was released";
 
-    // Space, held long enough for a frame to see it: the obstacle grows as a large white sprite.
-    e2e::runCommand(d, "xdotool keydown space");
-    usleep(300 * 1000);
-    e2e::runCommand(d, "xdotool keyup space");
-    sleep(2);
-    // The sphere rises and sinks in the water: the best of a few looks counts.
-    int whiteWithObstacle = 0;
-    for (int look = 0; look < 4; ++look) {
-        const e2e::Image withObstacle = e2e::captureScreen(d, g.x, g.y, g.width, g.height);
-        ASSERT_EQ(withObstacle.width, kClientWidth);
-        whiteWithObstacle = std::max(whiteWithObstacle, countPixels(withObstacle, isObstacleWhite));
-        usleep(400 * 1000);
-    }
-    EXPECT_GT(whiteWithObstacle, whiteBefore + 1000) << "the obstacle sprite did not appear";
+    // Space (a tap is kept until a frame has seen it): the obstacle grows as a large white
+    // sprite. The sphere rises and sinks in the water, so any one look that sees it counts.
+    e2e::runCommand(d, "xdotool key space");
+    EXPECT_TRUE(process::waitUntil(30s, [&] {
+        const e2e::Image image = e2e::captureScreen(d, g.x, g.y, g.width, g.height);
+        return image.width == kClientWidth &&
+               countPixels(image, isObstacleWhite) > whiteBefore + 1000;
+    })) << "the obstacle sprite did not appear";
 
     closeAndExpectExitCodeZero(window);
 }
@@ -508,25 +506,22 @@ TEST_P(ProgramEndToEnd, InstantTapsAreNeverLost) {
         return true;
     };
     ASSERT_TRUE(boxStill()) << "the box moves before S";
+    // Each state is waited for, not a fixed time: on a busy machine frames come slowly.
     e2e::runCommand(d, "xdotool key s");
-    usleep(300 * 1000);
-    EXPECT_FALSE(boxStill()) << "a tap of S did not start the shaking";
+    EXPECT_TRUE(process::waitUntil(30s, [&] { return !boxStill(); }))
+        << "a tap of S did not start the shaking";
     e2e::runCommand(d, "xdotool key s");
     usleep(500 * 1000);
     e2e::runCommand(d, "xdotool key s");
-    EXPECT_TRUE(process::waitUntil(5s, boxStill))
+    EXPECT_TRUE(process::waitUntil(30s, boxStill))
         << "two more taps of S did not bring the box to rest";
 
     const int whiteBefore = countPixels(capture(), isObstacleWhite);
     e2e::runCommand(d, "xdotool key space");
-    sleep(2);
-    // The sphere rises and sinks in the water: the best of a few looks counts.
-    int whiteWithObstacle = 0;
-    for (int look = 0; look < 4; ++look) {
-        whiteWithObstacle = std::max(whiteWithObstacle, countPixels(capture(), isObstacleWhite));
-        usleep(400 * 1000);
-    }
-    EXPECT_GT(whiteWithObstacle, whiteBefore + 1000) << "a tap of Space did not bring the sphere";
+    // The sphere rises and sinks in the water: any one look that sees it counts.
+    EXPECT_TRUE(process::waitUntil(30s, [&] {
+        return countPixels(capture(), isObstacleWhite) > whiteBefore + 1000;
+    })) << "a tap of Space did not bring the sphere";
 
     closeAndExpectExitCodeZero(window);
 }
@@ -566,23 +561,30 @@ TEST_P(ProgramEndToEnd, PauseSingleStepsDragAndWheelKeepTheProgramRunning) {
         usleep(50 * 1000);
     }
     e2e::runCommand(d, "xdotool mouseup 1");
-    usleep(300 * 1000);
-    EXPECT_GT(differingPixels(beforeDrag, shot()), 1000) << "the drag did not turn the scene";
+    // Each change is waited for (up to 30 s), not given a fixed time: frames come slowly on a
+    // busy machine.
+    EXPECT_TRUE(process::waitUntil(30s, [&] { return differingPixels(beforeDrag, shot()) > 1000; }))
+        << "the drag did not turn the scene";
 
-    // Paused, with the automatic turn stopped by the drag: the picture stands still.
+    // Paused, with the automatic turn stopped by the drag: once two looks agree, the picture
+    // stands still for good.
     press("p");
-    usleep(500 * 1000);
-    const e2e::Image paused = shot();
+    e2e::Image paused;
+    ASSERT_TRUE(process::waitUntil(30s, [&] {
+        paused = shot();
+        usleep(300 * 1000);
+        return paused.width == kClientWidth && differingPixels(paused, shot()) == 0;
+    })) << "the scene did not stop after P";
     usleep(800 * 1000);
     const e2e::Image stillPaused = shot();
-    ASSERT_EQ(paused.width, kClientWidth) << "screen capture failed";
+    ASSERT_EQ(stillPaused.width, kClientWidth) << "screen capture failed";
     EXPECT_EQ(differingPixels(paused, stillPaused), 0) << "the scene moved while paused";
 
     // The wheel zooms while paused; N steps once; the program keeps running throughout.
     e2e::runCommand(d, "xdotool click 4 click 4 click 4");
-    usleep(500 * 1000);
-    const e2e::Image zoomed = shot();
-    EXPECT_GT(differingPixels(stillPaused, zoomed), 1000) << "the wheel did not zoom";
+    EXPECT_TRUE(process::waitUntil(30s, [&] {
+        return differingPixels(stillPaused, shot()) > 1000;
+    })) << "the wheel did not zoom";
     press("n");
     press("n");
     EXPECT_TRUE(program().running());
@@ -591,10 +593,11 @@ TEST_P(ProgramEndToEnd, PauseSingleStepsDragAndWheelKeepTheProgramRunning) {
     press("p");
     press("s");
     press("s");
-    sleep(1);
-    const e2e::Image running = shot();
-    usleep(500 * 1000);
-    EXPECT_GT(differingPixels(running, shot()), 500) << "the simulation did not resume";
+    EXPECT_TRUE(process::waitUntil(30s, [&] {
+        const e2e::Image running = shot();
+        usleep(500 * 1000);
+        return differingPixels(running, shot()) > 500;
+    })) << "the simulation did not resume";
 
     closeAndExpectExitCodeZero(window);
 }

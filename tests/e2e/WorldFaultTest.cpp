@@ -118,10 +118,12 @@ TEST_P(WorldFault, MinimisedForAMinuteItSleepsAnswersPingsAndGoesOnWhenRestored)
                 minimisedSeconds);
 
     ASSERT_EQ(playWindowManager(d, "restore " + window), 0);
+    // Drawing again uses the processor as it did before: half a second of it comes within a few
+    // seconds on an idle machine, later on a busy one; a loop still asleep never gets there.
     const double restoredStart = processorSeconds(program.pid());
-    std::this_thread::sleep_for(3s);
-    EXPECT_GT(processorSeconds(program.pid()) - restoredStart, 0.5)
-        << "no frames drawn after the window came back";
+    EXPECT_TRUE(process::waitUntil(60s, [&] {
+        return processorSeconds(program.pid()) - restoredStart > 0.5;
+    })) << "no frames drawn after the window came back";
     EXPECT_TRUE(program.running());
 
     e2e::runCommand(d, std::string(FLUID_CLOSE_WINDOW_HELPER) + " " + window);

@@ -128,6 +128,26 @@ close_expect_exit_zero() {
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after a close request"
 }
 
+# Runs COMMAND until it succeeds, every 0.2 s; 1 when SECONDS pass first. The tests wait for a
+# state this way, never for a fixed time: on a busy machine frames come slowly.
+until_true() {  # SECONDS COMMAND...
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.2
+  done
+}
+
+# One capture of the client area (cx, cy, cw, ch) into last; true when its count QUANTITY
+# compares to VALUE as OPERATOR (-gt, -lt) says. A failed capture is never true.
+counts_hold() {  # QUANTITY OPERATOR VALUE
+  last="$(capture_counts "$cx" "$cy" "$cw" "$ch")"
+  local v
+  v="$(value "$1" "$last")"
+  [ -n "$v" ] && [ "$v" "$2" "$3" ]
+}
+
 case "$case" in
 run)
   # Started from its own folder, which holds the assets.
@@ -140,49 +160,36 @@ run)
   [ "$(value title "$info")" = "SPH法による流体シミュレーション" ] ||
     fail "title '$(value title "$info")'"
 
-  sleep 4  # the block falls into the box
-  before="$(capture_counts "$cx" "$cy" "$cw" "$ch")"
+  # The block falls into the box.
+  until_true 30 counts_hold blue -gt 5000 || fail "particles not seen: $last"
+  before="$last"
   echo "$before"
-  [ "$(value blue "$before")" -gt 5000 ] || fail "particles not seen"
   [ "$(value orange "$before")" -gt 2000 ] || fail "the floor grid is not drawn"
 
-  # No window manager: the keyboard goes to the window under the pointer.
+  # No window manager: the keyboard goes to the window under the pointer. C is held until a
+  # frame has drawn the velocity colours.
   xdotool mousemove $((cx + 20)) $((cy + 20))
   xdotool keydown c
-  sleep 1
-  with_c="$(capture_counts "$cx" "$cy" "$cw" "$ch")"
+  coloured=0
+  until_true 30 counts_hold blue -lt $(($(value blue "$before") / 3)) && coloured=1
   xdotool keyup c
-  echo "with C: $with_c"
-  [ "$(value blue "$with_c")" -lt $(($(value blue "$before") / 3)) ] ||
-    fail "C held did not change the particles' colours"
+  echo "with C: $last"
+  [ "$coloured" = 1 ] || fail "C held did not change the particles' colours"
 
-  # Held for a while: the keyboard is read once a frame, so a shorter press could fall between
-  # two frames.
-  xdotool keydown space
-  sleep 0.5
-  xdotool keyup space
-  sleep 2
-  # The sphere rises and sinks in the water: the best of a few looks counts.
-  most_white=0
-  for _ in 1 2 3 4; do
-    with_space="$(capture_counts "$cx" "$cy" "$cw" "$ch")"
-    white="$(value white "$with_space")"
-    [ "$white" -gt "$most_white" ] && most_white="$white"
-    sleep 0.4
-  done
-  echo "after Space: most white $most_white"
-  [ "$most_white" -gt $(($(value white "$before") + 1000)) ] ||
+  # A tap of Space is kept until a frame has seen it. The sphere rises and sinks in the water,
+  # so any one look that sees it counts.
+  xdotool key space
+  until_true 30 counts_hold white -gt $(($(value white "$before") + 1000)) ||
     fail "Space did not bring the obstacle"
+  echo "after Space: $last"
 
   # A larger window: the 640 x 480 picture fills the whole client area.
   resized="$(probe resize sampleClass 960 720)" || fail "no window to resize"
-  read -r rx ry rw rh <<<"$(value client "$resized")"
-  [ "$rw $rh" = "960 720" ] || fail "client area $rw x $rh after resizing to 960 x 720"
-  sleep 1
-  large="$(capture_counts "$rx" "$ry" "$rw" "$rh")"
-  echo "at 960 x 720: $large"
-  [ "$(value orange "$large")" -gt $(($(value orange "$before") * 3 / 2)) ] ||
-    fail "the picture does not fill the larger window"
+  read -r cx cy cw ch <<<"$(value client "$resized")"
+  [ "$cw $ch" = "960 720" ] || fail "client area $cw x $ch after resizing to 960 x 720"
+  until_true 30 counts_hold orange -gt $(($(value orange "$before") * 3 / 2)) ||
+    fail "the picture does not fill the larger window: $last"
+  echo "at 960 x 720: $last"
 
   close_expect_exit_zero
   ;;
@@ -202,22 +209,20 @@ viewer)
   for _ in 1 2 3 4 5 6; do xdotool mousemove_relative -- 20 5; sleep 0.05; done
   xdotool mouseup 1
   press p
-  shot paused
+  # Paused once two looks agree; then the picture stands still for good.
+  stopped() { shot paused && sleep 0.3 && shot paused-again && same paused paused-again; }
+  until_true 30 stopped || fail "the scene did not stop after P"
   sleep 1
   shot still-paused
   same paused still-paused || fail "the scene moved while paused after a drag"
   # The wheel (WM_MOUSEWHEEL) zooms while paused.
   xdotool click 4 click 4 click 4
-  sleep 0.5
-  shot zoomed
-  same still-paused zoomed && fail "the wheel did not zoom"
+  zoomed() { shot zoomed && ! same still-paused zoomed; }
+  until_true 30 zoomed || fail "the wheel did not zoom"
   press n
   press p
-  sleep 0.5
-  shot running
-  sleep 0.5
-  shot still-running
-  same running still-running && fail "the simulation did not resume"
+  moving() { shot running && sleep 0.5 && shot still-running && ! same running still-running; }
+  until_true 30 moving || fail "the simulation did not resume"
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
   close_expect_exit_zero
   ;;
@@ -237,7 +242,7 @@ taps)
   shown=0
   for tap in 1 2 3 4 5 6 7 8; do
     xdotool key h
-    for _ in $(seq 10); do
+    for _ in $(seq 150); do  # up to 30 s for a frame to show it
       text="$(value overlay "$(capture_counts "$cx" "$cy" "$cw" "$ch")")"
       if { [ "$shown" = 0 ] && [ "$text" -gt 1000 ]; } || { [ "$shown" = 1 ] && [ "$text" -lt 50 ]; }; then
         toggles=$((toggles + 1))
@@ -261,28 +266,18 @@ taps)
   }
   box_still || fail "the box moves before S"
   xdotool key s
-  sleep 0.3
-  box_still && fail "a tap of S did not start the shaking"
+  box_moves() { ! box_still; }
+  until_true 30 box_moves || fail "a tap of S did not start the shaking"
   xdotool key s
   sleep 0.5
   xdotool key s
-  rest=0
-  for _ in 1 2 3 4 5; do
-    sleep 0.5
-    if box_still; then rest=1; break; fi
-  done
-  [ "$rest" = 1 ] || fail "two more taps of S did not bring the box to rest"
+  until_true 30 box_still || fail "two more taps of S did not bring the box to rest"
   white_before="$(value white "$(capture_counts "$cx" "$cy" "$cw" "$ch")")"
   xdotool key space
-  sleep 2
-  most_white=0
-  for _ in 1 2 3 4; do
-    white="$(value white "$(capture_counts "$cx" "$cy" "$cw" "$ch")")"
-    [ "$white" -gt "$most_white" ] && most_white="$white"
-    sleep 0.4
-  done
-  echo "after a tap of Space: most white $most_white, before $white_before"
-  [ "$most_white" -gt $((white_before + 1000)) ] || fail "a tap of Space did not bring the sphere"
+  # The sphere rises and sinks in the water: any one look that sees it counts.
+  until_true 30 counts_hold white -gt $((white_before + 1000)) ||
+    fail "a tap of Space did not bring the sphere"
+  echo "after a tap of Space: $last, white before $white_before"
   close_expect_exit_zero
   ;;
 minimised)
@@ -305,12 +300,12 @@ minimised)
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended while minimised"
   probe restore sampleClass || fail "the window was not restored"
   start="$(cpu_seconds)"
-  sleep 3
-  after="$(capture_counts "$cx" "$cy" "$cw" "$ch")"
-  echo "restored: $after"
-  [ "$(value blue "$after")" -gt 5000 ] || fail "particles not seen after the restore"
-  awk -v a="$start" -v b="$(cpu_seconds)" 'BEGIN { exit !(b - a > 0.5) }' ||
-    fail "no frames drawn after the restore"
+  until_true 30 counts_hold blue -gt 5000 || fail "particles not seen after the restore: $last"
+  echo "restored: $last"
+  # Drawing again uses the processor as before: half a second of it comes within seconds on an
+  # idle machine, later on a busy one; a loop still asleep never gets there.
+  drawing() { awk -v a="$start" -v b="$(cpu_seconds)" 'BEGIN { exit !(b - a > 0.5) }'; }
+  until_true 60 drawing || fail "no frames drawn after the restore"
   close_expect_exit_zero
   ;;
 missing-texture)

@@ -512,11 +512,22 @@ const cases = {
         await settle(100);
       };
       await press('p');
-      const stopped = await framesRun(page);
-      await settle(500);
-      check(await framesRun(page) === stopped, 'P stops the simulation');
+      // The frame that sees P may come after the key is up on a busy machine: paused once the
+      // count stands still for half a second, which it must do within the time given.
+      let stopped = await framesRun(page);
+      const end = Date.now() + 60000;
+      for (;;) {
+        await settle(500);
+        const now = await framesRun(page);
+        if (now === stopped) break;
+        check(Date.now() < end, 'P stops the simulation (still counting after 60 s)');
+        stopped = now;
+      }
+      check(true, 'P stops the simulation');
       await press('n');
-      await settle(300);
+      await waitUntil(page, (target) => Module._fluidFrameCount() >= target, stopped + 1, 60000,
+                      'the step N runs');
+      await settle(500);
       check(await framesRun(page) === stopped + 1, 'N runs exactly one step');
 
       await page.evaluate(() => window.scrollTo(0, 0));
