@@ -1,17 +1,23 @@
 #include "gfx/platform/InstalledAssets.h"
 
-#include <cstdio>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "gfx/platform/ExecutableDirectory.h"
 
 namespace platform {
 namespace {
+// Asked of the file system without opening the file: the lookup is no file operation of its
+// own, only the load that follows is.
 bool readable(const std::string& path) {
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
-        return true;
-    }
-    return false;
+#ifdef _WIN32
+    return _access(path.c_str(), 4) == 0;  // 4: read permission
+#else
+    return access(path.c_str(), R_OK) == 0;
+#endif
 }
 
 // The installed copy of name when it can be read, else usualPath.
