@@ -523,7 +523,7 @@ const cases = {
         check(Date.now() < end, 'P stops the simulation (still counting after 60 s)');
         stopped = now;
       }
-      check(true, 'P stops the simulation');
+      console.log('ok: P stops the simulation');  // the loop above fails otherwise
       await press('n');
       await waitUntil(page, (target) => Module._fluidFrameCount() >= target, stopped + 1, 60000,
                       'the step N runs');
@@ -1174,7 +1174,7 @@ const cases = {
       });
       await waitUntil(page, async () => (await caches.keys()).join() === 'fluid-sph-newer', null,
                       30000, 'only the newer version kept');
-      check(true, 'a newer version drops the older versions\' stores');
+      console.log('ok: a newer version drops the older versions\' stores');  // waited for above
 
       // The network gone: the page and its program come from what the worker kept.
       const cdp = await page.createCDPSession();
