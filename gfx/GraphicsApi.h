@@ -29,10 +29,12 @@ enum RenderState : std::uint32_t {
     kSrcBlend = 19,
     kDestBlend = 20,
     kCullMode = 22,
+    kZFunc = 23,
     kAlphaBlendEnable = 27,
     kLighting = 137,
     kPointSpriteEnable = 156,
     kBlendOp = 171,
+    kScissorTestEnable = 174,
     kAntialiasedLineEnable = 176,
 };
 
@@ -60,6 +62,11 @@ inline constexpr std::uint32_t kBlendOpSubtract = 2;
 inline constexpr std::uint32_t kBlendOpRevSubtract = 3;
 inline constexpr std::uint32_t kBlendOpMin = 4;
 inline constexpr std::uint32_t kBlendOpMax = 5;
+// Depth comparisons (kZFunc): a fragment passes when its depth compares so with the stored one.
+// The default is kCmpLessEqual.
+inline constexpr std::uint32_t kCmpLessEqual = 4;
+inline constexpr std::uint32_t kCmpGreater = 5;
+inline constexpr std::uint32_t kCmpAlways = 8;
 
 enum PrimitiveType : std::uint32_t {
     kPointList = 1,
@@ -180,6 +187,12 @@ public:
 
 protected:
     virtual ~Texture() = default;
+};
+
+// A rectangle of the current target in pixels, x to the right and y down from its top-left
+// corner; right and bottom lie just outside it.
+struct ScreenRect {
+    unsigned left, top, right, bottom;
 };
 
 // Flags of createRenderTarget.
@@ -306,7 +319,8 @@ public:
         return kFail;
     }
     // Sends the draws and clears that follow to target (null: the back buffer), over the whole
-    // of it. beginScene and present go back to the back buffer.
+    // of it. beginScene and present go back to the back buffer. The scissor rectangle becomes
+    // the whole of the new target.
     virtual Result setRenderTarget(RenderTarget* target) {
         (void)target;
         return kFail;
@@ -315,6 +329,12 @@ public:
     // vertex stage makes the corners itself from gl_VertexID (0, 1, 2: one triangle that covers
     // the target); no vertices are read.
     virtual Result drawFullScreenPass() { return kFail; }
+    // While kScissorTestEnable is on, draws and clears change only the pixels of rect, which
+    // must lie within the current target.
+    virtual Result setScissorRect(const ScreenRect* rect) {
+        (void)rect;
+        return kFail;
+    }
 
 protected:
     virtual ~Device() = default;

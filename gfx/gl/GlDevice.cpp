@@ -167,6 +167,22 @@ Result GlDevice::setRenderState(RenderState state, std::uint32_t value) {
         case kBlendOp:
             glBlendEquation(glBlendOp(value));
             return kOk;
+        case kZFunc:
+            if (value == kCmpLessEqual)
+                glDepthFunc(GL_LEQUAL);
+            else if (value == kCmpGreater)
+                glDepthFunc(GL_GREATER);
+            else if (value == kCmpAlways)
+                glDepthFunc(GL_ALWAYS);
+            else
+                return kFail;
+            return kOk;
+        case kScissorTestEnable:
+            if (value)
+                glEnable(GL_SCISSOR_TEST);
+            else
+                glDisable(GL_SCISSOR_TEST);
+            return kOk;
         case kAntialiasedLineEnable:
 #if FLUID_GL_ES
             // OpenGL ES (WebGL2) has no line smoothing: lines are drawn aliased there.
@@ -459,6 +475,17 @@ Result GlDevice::setRenderTarget(RenderTarget* target) {
     targetHeight_ = gl ? gl->height() : height_;
     bindCurrentTarget();
     glViewport(0, 0, GLsizei(targetWidth_), GLsizei(targetHeight_));
+    glScissor(0, 0, GLsizei(targetWidth_), GLsizei(targetHeight_));
+    return kOk;
+}
+
+Result GlDevice::setScissorRect(const ScreenRect* rect) {
+    if (!rect || rect->left > rect->right || rect->top > rect->bottom ||
+        rect->right > targetWidth_ || rect->bottom > targetHeight_)
+        return kFail;
+    // OpenGL counts rows from the bottom.
+    glScissor(GLint(rect->left), GLint(targetHeight_ - rect->bottom),
+              GLsizei(rect->right - rect->left), GLsizei(rect->bottom - rect->top));
     return kOk;
 }
 
@@ -475,6 +502,7 @@ void GlDevice::forgetRenderTarget(GlRenderTarget* target) {
     if (!contextLost()) {
         bindCurrentTarget();
         glViewport(0, 0, GLsizei(width_), GLsizei(height_));
+        glScissor(0, 0, GLsizei(width_), GLsizei(height_));
     }
 }
 

@@ -97,6 +97,7 @@ public:
                               RenderTarget** target) override;
     Result setRenderTarget(RenderTarget* target) override;
     Result drawFullScreenPass() override;
+    Result setScissorRect(const ScreenRect* rect) override;
 
     void ref() { ++references_; }
     void unref() {

@@ -273,6 +273,15 @@ struct RecDevice final : Recorded<Device> {
         call("drawFullScreenPass()");
         return kOk;
     }
+    Result setScissorRect(const ScreenRect* rect) override {
+        if (!rect) {
+            call("setScissorRect(null)", kFail);
+            return kFail;
+        }
+        call(format("setScissorRect(%u, %u, %u, %u)", rect->left, rect->top, rect->right,
+                    rect->bottom));
+        return kOk;
+    }
     int declarations = 0;
     int renderTargets = 0;
     unsigned backBufferWidth = 0, backBufferHeight = 0;
