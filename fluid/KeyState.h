@@ -41,10 +41,12 @@ inline constexpr int kC = 0x43;
 inline constexpr int kS = 0x53;
 inline constexpr int kX = 0x58;
 inline constexpr int kZ = 0x5A;
-// Keys of the viewer around the simulation: overlay, pause, single frame, screenshot.
+// Keys of the viewer around the simulation: overlay, pause, single frame, water view,
+// screenshot.
 inline constexpr int kH = 0x48;
 inline constexpr int kN = 0x4E;
 inline constexpr int kP = 0x50;
+inline constexpr int kW = 0x57;
 inline constexpr int kF1 = 0x70;
 inline constexpr int kF12 = 0x7B;
 }  // namespace vk

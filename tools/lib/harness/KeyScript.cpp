@@ -38,7 +38,7 @@ constexpr ScriptKey kScriptKeys[] = {
     {"PGDN", vk::kPageDown},  // eye farther
     {"C", vk::kC},            // velocity colours while held
     {"X", vk::kX},            // density grey while held (wins over C)
-    {"W", 0x57},              // water view on or off (scene/WaterView.h, kWaterViewKey)
+    {"W", vk::kW},            // particle view or water view
     // The viewer's pause: the frames of a script are drawn frames, and a paused one runs no step.
     {"P", vk::kP},  // pause or resume
     {"N", vk::kN},  // while paused, one step
