@@ -3,10 +3,11 @@
 // at 2744 with the eye at its nearest and lowest (Page Up and Down arrow held while settling),
 // where the sprites are largest.
 //
-//   fluid_frame_bench_<build> [--frames M] [--settle S] [--water]   (defaults 300 and 300)
+//   fluid_frame_bench_<build> [--frames M] [--settle S]   (defaults 300 and 300)
 //
-// --water measures the water view (W pressed once before the first size) instead of the
-// designed sprites.
+// Each size is measured in both views, the particle view and the water view (W), taking turns
+// of 50 frames so that both see the same stage of the scene; then the water view's median whole
+// frame and processor time against the particle view's.
 //
 // Per frame: simulation (the step inside the frame), draw submission (the rest of Game::update:
 // states, matrices, sprites, grid and box handed to OpenGL) and finish (glFinish: until the
@@ -88,46 +89,72 @@ bool parseCount(const char* text, int& value) {
     return true;
 }
 
+// The frame times of one view at one size.
+struct Series {
+    std::vector<double> simulation, submission, finish, whole, cpu;
+    void reserve(std::size_t n) {
+        for (auto* v : {&simulation, &submission, &finish, &whole, &cpu})
+            v->reserve(n);
+    }
+};
+
+void measureFrames(HeadlessProgram& program, int frames, Series& series) {
+    for (int i = 0; i < frames; ++i) {
+        const double cpuBegin = processCpuMs();
+        const Clock::time_point begin = Clock::now();
+        program.frame();
+        const Clock::time_point submitted = Clock::now();
+        program.finishDrawing();
+        const Clock::time_point done = Clock::now();
+        series.simulation.push_back(ms(lastStep));
+        series.submission.push_back(ms(submitted - begin - lastStep));
+        series.finish.push_back(ms(done - submitted));
+        series.whole.push_back(ms(done - begin));
+        series.cpu.push_back(processCpuMs() - cpuBegin);
+    }
+}
+
+void pressW(HeadlessProgram& program) {
+    harness::ScriptedKeys::hold({vk::kW});
+    program.frame();
+    harness::ScriptedKeys::clear();
+    program.finishDrawing();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 300, settle = 300;
-    bool water = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--water") == 0) {
-            water = true;
-            continue;
-        }
         const bool known =
             (std::strcmp(argv[i], "--frames") == 0 || std::strcmp(argv[i], "--settle") == 0) &&
             i + 1 < argc;
         if (!known || !parseCount(argv[i + 1], argv[i][2] == 'f' ? frames : settle)) {
-            std::fprintf(stderr, "fluid_frame_bench: usage: [--frames M] [--settle S] [--water]\n");
+            std::fprintf(stderr, "fluid_frame_bench: usage: [--frames M] [--settle S]\n");
             return 2;
         }
         ++i;
     }
 
-    harness::ScriptedKeys keys;  // nothing held but the restart keys below
+    harness::ScriptedKeys keys;  // nothing held but the keys below
     HeadlessProgram program;
     std::string error;
     if (!program.start(error)) {
         std::fprintf(stderr, "fluid_frame_bench: %s\n", error.c_str());
         return 1;
     }
-    if (water) {
-        harness::ScriptedKeys::hold({kWaterViewKey});  // the water view from here on
-        program.frame();
-        harness::ScriptedKeys::clear();
-        if (!waterView.shown()) {
-            std::fprintf(stderr, "fluid_frame_bench: the water view is not available\n");
-            return 1;
-        }
-    }
-    std::printf("%d unpaced frames after %d settling frames, %s view, times in ms (median / p99)\n",
-                frames, settle, water ? "water" : "designed");
-    std::printf("%9s  %17s  %17s  %17s  %17s  %17s\n", "particles", "simulation", "draw submission",
-                "finish", "whole frame", "CPU, all threads");
+    const bool water = waterView.available();
+    if (!water)
+        std::fprintf(stderr,
+                     "fluid_frame_bench: the water view is not available; particles only\n");
+    // The views take turns of this many frames, so that both see the same stage of the scene.
+    const int turn = std::min(frames, 50);
+    std::printf(
+        "%d unpaced frames per view after %d settling frames, the views in turns of %d "
+        "frames, times in ms (median / p99)\n",
+        frames, settle, turn);
+    std::printf("%-15s  %17s  %17s  %17s  %17s  %17s\n", "particles, view", "simulation",
+                "draw submission", "finish", "whole frame", "CPU, all threads");
     for (const Size& size : kSizes) {
         harness::ScriptedKeys::hold({size.restartKey});  // one frame lays out the new block
         program.frame();
@@ -143,31 +170,34 @@ int main(int argc, char** argv) {
                          size.particles, fluid.particleCount);
             return 1;
         }
-        std::vector<double> simulation, submission, finish, whole, cpu;
-        simulation.reserve(std::size_t(frames));
-        submission.reserve(std::size_t(frames));
-        finish.reserve(std::size_t(frames));
-        whole.reserve(std::size_t(frames));
-        cpu.reserve(std::size_t(frames));
-        for (int i = 0; i < frames; ++i) {
-            const double cpuBegin = processCpuMs();
-            const Clock::time_point begin = Clock::now();
-            program.frame();
-            const Clock::time_point submitted = Clock::now();
-            program.finishDrawing();
-            const Clock::time_point done = Clock::now();
-            simulation.push_back(ms(lastStep));
-            submission.push_back(ms(submitted - begin - lastStep));
-            finish.push_back(ms(done - submitted));
-            whole.push_back(ms(done - begin));
-            cpu.push_back(processCpuMs() - cpuBegin);
+        Series views[2];
+        for (Series& v : views)
+            v.reserve(std::size_t(frames));
+        for (int done = 0; done < frames; done += turn) {
+            const int n = std::min(turn, frames - done);
+            measureFrames(program, n, views[0]);
+            if (water) {
+                pressW(program);
+                measureFrames(program, n, views[1]);
+                pressW(program);
+            }
         }
-        std::printf("%4u%5s", size.particles, size.near ? "near" : "");
-        for (const auto* series : {&simulation, &submission, &finish, &whole, &cpu}) {
-            const Percentiles p = percentiles(*series);
-            std::printf("  %7.3f / %7.3f", p.median, p.p99);
+        for (int v = 0; v < (water ? 2 : 1); ++v) {
+            std::printf("%4u%5s %-6s", size.particles, size.near ? "near" : "",
+                        v == 0 ? "parts" : "water");
+            const Series& s = views[v];
+            for (const auto* series : {&s.simulation, &s.submission, &s.finish, &s.whole, &s.cpu}) {
+                const Percentiles p = percentiles(*series);
+                std::printf("  %7.3f / %7.3f", p.median, p.p99);
+            }
+            std::printf("\n");
         }
-        std::printf("\n");
+        if (water) {
+            std::printf("%4u%5s water / particles: whole frame %.2f, CPU %.2f\n", size.particles,
+                        size.near ? "near" : "",
+                        percentiles(views[1].whole).median / percentiles(views[0].whole).median,
+                        percentiles(views[1].cpu).median / percentiles(views[0].cpu).median);
+        }
     }
     program.stop();
     return 0;

@@ -16,6 +16,7 @@
 #include "scene/FrameStates.h"
 #include "scene/MouseMotion.h"
 #include "scene/ObstacleSprite.h"
+#include "scene/ParticleFrame.h"
 #include "scene/ParticleSprites.h"
 #include "scene/Pause.h"
 #include "scene/ReferenceGeometry.h"
@@ -96,7 +97,7 @@ bool Game::init() {
     }
     if (!loadTextures(obstacleTexture, particleTexture))
         return false;
-    // The water view is an addition: without it the program goes on with the designed view.
+    // The water view is an addition: without it the program goes on with the particle view.
     waterView.createGraphics();
     return true;
 }
@@ -144,7 +145,7 @@ bool Game::update() {
 
     waterView.readKey();
     if (waterView.shown()) {
-        // The step as in the designed frame, then the particles drawn as water.
+        // The step as in the particle frame, then the particles drawn as water.
         const bool stepped = stepIfAllowed();
         writeParticleVertices(fluid);
         waterView.drawFrame(m, obstacleTexture);

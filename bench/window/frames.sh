@@ -35,45 +35,8 @@ case "$case_name" in
     exit 2
     ;;
 esac
-shim="$build/bench/libfluid_swap_timestamps.so"
-[ -x "$build/app/$program" ] || { echo "frames.sh: no $build/app/$program" >&2; exit 1; }
-[ -f "$shim" ] || { echo "frames.sh: no $shim (build target fluid_swap_timestamps)" >&2; exit 1; }
-
-work="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display number nobody uses: Xvfb fails at once on a taken one, so try a few.
-for display in $(seq $((100 + RANDOM % 400)) 1 $((599))); do
-  [ -e "/tmp/.X11-unix/X$display" ] && continue
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -e "/tmp/.X11-unix/X$display" ] && kill -0 "$xvfb_pid" 2>/dev/null && break
-  xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || { echo "frames.sh: could not start Xvfb" >&2; exit 1; }
-export DISPLAY=":$display"
-
-log="$work/swaps.log"
-(cd "$build/app" && exec env FLUID_SWAP_LOG="$log" LD_PRELOAD="$shim" "./$program") \
-  >"$work/program.log" 2>&1 &
-program_pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$program_pid" | head -1)
-[ -n "$window" ] || { echo "frames.sh: the program's window did not appear" >&2; exit 1; }
-xdotool windowfocus --sync "$window"
-sleep 1
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+start_session "$build" "$program"
 
 case "$case_name" in
   9261*)
@@ -96,7 +59,6 @@ case "$case_name" in
 esac
 sleep 0.5
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 start_lines=$(wc -l <"$log")
 start_program=$(ticks "$program_pid")
 start_xvfb=$(ticks "$xvfb_pid")

@@ -94,7 +94,7 @@ TEST_F(FrameAllocation, WaterFramesAllocateNothing) {
     startCounting();
 
     // W turns the view on; the sphere, shaking, the colourings and a restart in it; W again off.
-    keys.hold({kWaterViewKey, vk::kSpace, vk::kS, vk::kC});
+    keys.hold({vk::kW, vk::kSpace, vk::kS, vk::kC});
     for (int i = 0; i < 10; ++i)
         game.update();
     EXPECT_TRUE(waterView.shown());
@@ -103,7 +103,7 @@ TEST_F(FrameAllocation, WaterFramesAllocateNothing) {
     for (int i = 0; i < 3; ++i)
         game.update();
     keys.clear();
-    keys.hold({kWaterViewKey});
+    keys.hold({vk::kW});
     game.update();
     EXPECT_FALSE(waterView.shown());
 

@@ -1,6 +1,6 @@
 // The water view as the device and the effects see it: W turns it on and off on the press, its
 // frame runs the passes in their order on the right targets, with W off no frame touches a
-// target, and without its effect file or its targets the designed view goes on with one line
+// target, and without its effect file or its targets the particle view goes on with one line
 // on stderr.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "fluid/StepControls.h"
 #include "gfx/platform/ExecutableDirectory.h"
 #include "scene/Game.h"
+#include "scene/WaterPasses.h"
 #include "scene/WaterView.h"
 
 using scene_testing::RecordedGraphics;
@@ -73,7 +74,7 @@ protected:
     void frame(bool holdW) {
         graphics.keys.clear();
         if (holdW)
-            graphics.keys.hold({kWaterViewKey});
+            graphics.keys.hold({vk::kW});
         game.update();
     }
 
@@ -90,7 +91,7 @@ TEST_F(WaterViewFrame, WOffIssuesNoneOfTheWaterCalls) {
     EXPECT_FALSE(waterView.shown());
 
     // On with the press, held on while W stays down, off with the next press: from then on the
-    // frames are the designed ones again.
+    // frames are the particle ones again.
     frame(true);
     EXPECT_TRUE(waterView.shown());
     frame(true);
@@ -113,7 +114,8 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     obstacleEnabled = false;
     obstacle.active = false;
     const std::string n = std::to_string(fluid.particleCount);
-    // renderTarget1: scene, 2: distances, 3: smoothed across, 4: thickness.
+    // renderTarget1: scene, 2: distances, 3: smoothed across and then the water's colour,
+    // 4: thickness.
     const std::vector<std::string> expected = {
         "device.clear(0, null, 3, 0xff404040, 1, 0)",
         // 1. the scene without particles, into the scene target
@@ -127,14 +129,16 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         "effect.setTexture(sceneTexture, null)",
         "effect.setTexture(depthTexture, null)",
         "effect.setTexture(thicknessTexture, null)",
+        "effect.setTexture(shadedTexture, null)",
         "effect.setTechnique(\"TWater\")",
-        // 2. sphere distances
+        // 2. sphere distances, nearest first
         "device.setRenderTarget(renderTarget2)",
-        "device.clear(0, null, 3, 0xffffffff, 1, 0)",
+        "device.clear(0, null, 3, 0x00000000, 1, 0)",
         "effect.beginPass(0)",
-        "device.drawPrimitiveUP(1, " + n + ", 20)",
+        "device.drawIndexedPrimitiveUP(1, 0, " + n + ", " + n + ", 101, 20)",
         // 3. smoothing across, then down
         "device.setRenderTarget(renderTarget3)",
+        "device.clear(0, null, 3, 0x00000000, 1, 0)",
         "effect.setTexture(depthTexture, \"renderTarget2\")",
         "effect.beginPass(1)",
         "device.drawFullScreenPass()",
@@ -152,12 +156,19 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         "device.clear(0, null, 1, 0x00000000, 1, 0)",
         "effect.beginPass(2)",
         "device.drawPrimitiveUP(1, " + n + ", 20)",
-        // 5. composite into the back buffer, then the sphere and the geometry over it
-        "device.setRenderTarget(null)",
+        // 5. the water's colour, into the second half-size target
+        "device.setRenderTarget(renderTarget3)",
         "effect.setTexture(sceneTexture, \"renderTarget1\")",
         "effect.setTexture(depthTexture, \"renderTarget2\")",
         "effect.setTexture(thicknessTexture, \"renderTarget4\")",
         "effect.beginPass(3)",
+        "device.drawFullScreenPass()",
+        // 6. composite into the back buffer, then the sphere and the geometry over it
+        "device.setRenderTarget(null)",
+        "effect.setTexture(sceneTexture, null)",
+        "effect.setTexture(thicknessTexture, null)",
+        "effect.setTexture(shadedTexture, \"renderTarget3\")",
+        "effect.beginPass(4)",
         "device.drawFullScreenPass()",
         "effect.setTechnique(\"TStandard\")",
         "effect.setTexture(Texture, \"torvanine.dds\")",
@@ -168,7 +179,7 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     EXPECT_EQ(passCalls(graphics.backend), expected);
     EXPECT_TRUE(graphics.backend.misuse().empty());
 
-    // The frame ends as the designed one does: on the back buffer, depth test on, writes off
+    // The frame ends as the particle frame does: on the back buffer, depth test on, writes off
     // (the geometry's), point sprites off, and blending source alpha over the target again, not
     // the thickness pass's adding.
     const std::vector<std::string> texts = graphics.backend.texts();
@@ -183,6 +194,14 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     EXPECT_EQ(last("device.setRenderState(14,"), "device.setRenderState(14, 0)");
     EXPECT_EQ(last("device.setRenderState(19,"), "device.setRenderState(19, 5)");
     EXPECT_EQ(last("device.setRenderState(20,"), "device.setRenderState(20, 6)");
+    // The passes ran within the water's rectangle, and the frame goes on without the scissor
+    // and with the usual depth comparison.
+    EXPECT_EQ(last("device.setRenderState(174,"), "device.setRenderState(174, 0)");
+    EXPECT_EQ(last("device.setRenderState(23,"), "device.setRenderState(23, 4)");
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.rfind("device.setScissorRect(", 0) == 0 &&
+               t != "device.setScissorRect(0, 0, 0, 0)";
+    }));
     EXPECT_EQ(texts.back(), "device.endScene()");
 }
 
@@ -196,17 +215,17 @@ TEST_F(WaterViewFrame, TheBodyColourIsTheMeanParticleColourOfTheFrame) {
     gfx::Vector4 sent;
     ASSERT_EQ(body->data.size(), sizeof sent);
     std::memcpy(&sent, body->data.data(), sizeof sent);
-    const gfx::Vector4 mean = WaterView::meanColor(fluid.particleCount);
+    const gfx::Vector4 mean = meanParticleColor(fluid.particleCount);
     EXPECT_EQ(sent.x, mean.x);
     EXPECT_EQ(sent.y, mean.y);
     EXPECT_EQ(sent.z, mean.z);
-    // The designed colouring is blue: the body is bluer than it is red.
+    // The particle colouring is blue: the body is bluer than it is red.
     EXPECT_GT(sent.z, sent.x);
 }
 
 // The box is drawn with the container's offset in its transform; the sphere drawn after it in
 // a water frame (into the thickness, and over the water) must still stand where the frame's
-// transform puts it, as in the designed frame. Shaken, the offset is far from zero, and a sphere
+// transform puts it, as in the particle frame. Shaken, the offset is far from zero, and a sphere
 // drawn with the box's transform stood beside its place, its disc hiding the wrong water.
 TEST_F(WaterViewFrame, TheSphereDrawnAfterTheBoxStandsWhereTheFrameTransformPutsIt) {
     obstacleEnabled = true;
@@ -289,7 +308,7 @@ TEST_P(WaterViewUnavailable, WDoesNothingAndStderrSaysWhyOnce) {
     EXPECT_TRUE(scene_testing::shownMessages().empty()) << "no message box for an addition";
 
     graphics.backend.clearCalls();
-    graphics.keys.hold({kWaterViewKey});
+    graphics.keys.hold({vk::kW});
     game.update();
     EXPECT_FALSE(waterView.shown());
     EXPECT_FALSE(anyWaterCall(graphics.backend));

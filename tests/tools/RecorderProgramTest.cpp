@@ -215,18 +215,42 @@ bool showsWhatIsBehind(const unsigned char* p) {
     const bool grid = r > 150 && r > g + 40 && r > b + 60;
     return background || grid;
 }
+// How much of the picture's change from pixel to pixel, inside the rectangle [x0, x1) x
+// [y0, y1), falls between the even and odd pixels rather than between the odd and even ones, per
+// axis: the smaller sum of the two over the larger. A picture spread from half size texel by
+// texel (each texel a 2 x 2 block) changes only between blocks, so one sum is near 0; a
+// picture as smooth as a full-size one has both alike, near 1.
+struct Evenness {
+    double across = 0, down = 0;
+};
+Evenness stepEvenness(const Picture& p, int x0, int y0, int x1, int y1) {
+    long across[2] = {0, 0}, down[2] = {0, 0};
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (x + 1 < x1)
+                across[x % 2] += std::abs(p.luminance(x + 1, y) - p.luminance(x, y));
+            if (y + 1 < y1)
+                down[y % 2] += std::abs(p.luminance(x, y + 1) - p.luminance(x, y));
+        }
+    }
+    const auto ratio = [](const long* sums) {
+        const long larger = std::max(sums[0], sums[1]);
+        return larger > 0 ? double(std::min(sums[0], sums[1])) / double(larger) : 1.0;
+    };
+    return Evenness{ratio(across), ratio(down)};
+}
 }  // namespace
 
 TEST_F(RecorderProgram, TheWaterViewCoversTheSettledPoolWithoutHolesOrParticleBumps) {
     // The same simulation drawn both ways: W changes the drawing only.
     const std::string water = script("# the water view from the first frame\n0 0 W\n");
-    const RecorderRun designed =
-        record({"--frames", "300", "--every", "300", "--out", (dir / "designed/").string()});
+    const RecorderRun particles =
+        record({"--frames", "300", "--every", "300", "--out", (dir / "particles/").string()});
     const RecorderRun watered = record(
         {"--frames", "300", "--every", "300", "--keys", water, "--out", (dir / "water/").string()});
-    ASSERT_EQ(designed.status, 0) << designed.err;
+    ASSERT_EQ(particles.status, 0) << particles.err;
     ASSERT_EQ(watered.status, 0) << watered.err;
-    const Picture sprites = readPicture(dir / "designed/00300.png");
+    const Picture sprites = readPicture(dir / "particles/00300.png");
     const Picture surface = readPicture(dir / "water/00300.png");
     ASSERT_EQ(sprites.width, 640);
     ASSERT_EQ(surface.width, 640);
@@ -234,8 +258,8 @@ TEST_F(RecorderProgram, TheWaterViewCoversTheSettledPoolWithoutHolesOrParticleBu
 
     // The pool's region in the sprite frame: in each row that crosses the pool, from its
     // leftmost to its rightmost sprite pixel, and in the rows from its top to its bottom, kept
-    // 8 pixels inside its edges (the water's distances are drawn at half size, so its outline
-    // may fall a pixel or two from the sprites').
+    // 8 pixels inside its edges (the water's outline is the spheres' and may fall a pixel or
+    // two from the sprites').
     constexpr int kMargin = 8;
     std::vector<int> left(sprites.height, -1), right(sprites.height, -1);
     int top = -1, bottom = -1;
@@ -294,16 +318,79 @@ TEST_F(RecorderProgram, TheWaterViewCoversTheSettledPoolWithoutHolesOrParticleBu
                 steps, spriteMean, waterMean, largestWaterStep);
     EXPECT_LT(waterMean, 3.0);
     EXPECT_LT(waterMean, spriteMean / 3.0);
+
+    // No half-size texel steps: over the pool's bounding rectangle (its outline, the far rim
+    // and the surface), the changes between even and odd pixels match those between odd and
+    // even ones. Measured on this frame: the water about 0.8 on both axes (sprites 0.99); drawn
+    // from the half-size distances texel by texel it measured 0.42 across and 0.17 down.
+    int x0 = sprites.width, x1 = 0;
+    for (int row = top; row <= bottom; ++row) {
+        if (left[row] >= 0) {
+            x0 = std::min(x0, left[row]);
+            x1 = std::max(x1, right[row] + 1);
+        }
+    }
+    const Evenness even = stepEvenness(surface, x0, top, x1, bottom + 1);
+    std::printf("pool %d..%d x %d..%d: evenness across %.2f, down %.2f\n", x0, x1, top, bottom,
+                even.across, even.down);
+    EXPECT_GT(even.across, 0.6);
+    EXPECT_GT(even.down, 0.6);
+}
+
+TEST_F(RecorderProgram, TheSphereMeetsTheWaterAlongASmoothLine) {
+    // The sphere in from the first frame: by frame 300 the pool has settled around it, and it
+    // stands half out of the water. Where the water meets the sphere the line is as smooth as
+    // the rest of the picture: no half-size texel steps. The particle view of the same run
+    // tells where the sphere is (its white to light grey pixels; the water's highlights are
+    // white too).
+    const RecorderRun particles =
+        record({"--frames", "300", "--every", "300", "--keys", script("0 0 SPACE\n"), "--out",
+                (dir / "particles/").string()});
+    const RecorderRun water = record({"--frames", "300", "--every", "300", "--keys",
+                                      script("0 0 SPACE W\n"), "--out", (dir / "water/").string()});
+    ASSERT_EQ(particles.status, 0) << particles.err;
+    ASSERT_EQ(water.status, 0) << water.err;
+    const Picture sprites = readPicture(dir / "particles/00300.png");
+    const Picture surface = readPicture(dir / "water/00300.png");
+    ASSERT_EQ(sprites.width, 640);
+    ASSERT_EQ(surface.width, 640);
+    // The sphere's rows are those with a run of at least 20 such pixels side by side (the
+    // sprites' highlights and the box's edges are a few pixels wide).
+    int x0 = sprites.width, x1 = 0, y0 = sprites.height, y1 = 0;
+    for (int y = 0; y < sprites.height; ++y) {
+        int run = 0;
+        for (int x = 0; x < sprites.width; ++x) {
+            const unsigned char* c = sprites.at(x, y);
+            run = c[0] > 150 && c[1] > 150 && c[2] > 150 && c[2] - c[0] < 50 ? run + 1 : 0;
+            if (run >= 20) {
+                x0 = std::min(x0, x + 1 - run);
+                x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y + 1);
+            }
+        }
+    }
+    ASSERT_GT(y1 - y0, 40) << "no sphere in the picture";
+    // Those rows are its lit upper part; below them, as far again as they are wide, runs the
+    // water line across its lower part. Measured there: about 0.9; the water drawn from its
+    // half-size distances texel by texel measured 0.34 around the sphere of a shaken pool.
+    const int below = std::min(sprites.height, y1 + (x1 - x0));
+    const int left = std::max(0, x0 - 20), right = std::min(sprites.width, x1 + 20);
+    const Evenness even = stepEvenness(surface, left, y1, right, below);
+    std::printf("below the sphere's top %d..%d x %d..%d: evenness across %.2f, down %.2f\n", left,
+                right, y1, below, even.across, even.down);
+    EXPECT_GT(even.across, 0.6);
+    EXPECT_GT(even.down, 0.6);
 }
 
 TEST_F(RecorderProgram, WithoutAWorkingWaterEffectWDoesNothingAndOneLineSaysWhy) {
-    // The designed frame, then copies of the program with the other assets beside them and
+    // The particle frame, then copies of the program with the other assets beside them and
     // water.bin missing or broken, pressing W: the same picture, and one line on stderr.
     const std::string water = script("0 0 W\n");
-    const RecorderRun designed =
-        record({"--frames", "20", "--every", "20", "--out", (dir / "designed/").string()});
-    ASSERT_EQ(designed.status, 0) << designed.err;
-    const std::string expected = process::readFile((dir / "designed/00020.png").string());
+    const RecorderRun particles =
+        record({"--frames", "20", "--every", "20", "--out", (dir / "particles/").string()});
+    ASSERT_EQ(particles.status, 0) << particles.err;
+    const std::string expected = process::readFile((dir / "particles/00020.png").string());
     ASSERT_FALSE(expected.empty());
 
     const struct {
@@ -336,7 +423,7 @@ TEST_F(RecorderProgram, WithoutAWorkingWaterEffectWDoesNothingAndOneLineSaysWhy)
         EXPECT_EQ(run.err.rfind("water view unavailable (W does nothing): ", 0), 0u) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_TRUE(process::readFile((out / "00020.png").string()) == expected)
-            << "the frame is not the designed one";
+            << "the frame is not the particle one";
     }
 }
 

@@ -1,0 +1,25 @@
+#include "scene/ParticleFrame.h"
+
+#include "fluid/Obstacle.h"
+#include "gfx/Render.h"
+#include "scene/ObstacleSprite.h"
+#include "scene/ReferenceGeometry.h"
+#include "scene/StandardTechnique.h"
+
+void drawObstacleAndGeometry(gfx::Texture* obstacleTexture, const FrameMatrices& m) {
+    gfx::Device* device = render.device;
+    gfx::Effect* effect = render.effect;
+    if (obstacle.active) {
+        setEffectTexture(effect, obstacleTexture);
+        effect->beginPass(kPassObstacle);
+        drawObstacleSprite();
+        effect->endPass();
+    }
+
+    // The reference geometry is translucent: it is depth tested but does not write depth.
+    device->setRenderState(gfx::kZWriteEnable, 0);
+    device->setRenderState(gfx::kAlphaBlendEnable, 1);
+    effect->beginPass(kPassReferenceGeometry);
+    drawReferenceGeometry(m.worldView, m.worldViewProj);
+    effect->endPass();
+}

@@ -1,0 +1,11 @@
+// What the particle frame draws after the particles: the sphere and the reference geometry.
+// The water view draws them too, behind its water and over it, in the same way.
+#pragma once
+
+#include "gfx/GraphicsApi.h"
+#include "scene/FrameMatrices.h"
+
+// Draws the sphere (when it is in) and the reference geometry as the particle frame does, with
+// the standard technique begun on render.effect: the sphere opaque or translucent, then the
+// grid, axes and box translucent, depth tested without writing depth.
+void drawObstacleAndGeometry(gfx::Texture* obstacleTexture, const FrameMatrices& m);

@@ -1,0 +1,280 @@
+#include "scene/WaterPasses.h"
+
+#include <algorithm>
+
+#include "fluid/Fluid.h"
+#include "fluid/Obstacle.h"
+#include "gfx/Render.h"
+#include "scene/Camera.h"
+#include "scene/FrameStates.h"
+#include "scene/ObstacleSprite.h"
+#include "scene/ParticleDrawOrder.h"
+#include "scene/ParticleFrame.h"
+#include "scene/ParticleSprites.h"
+#include "scene/StandardTechnique.h"
+#include "scene/WaterBounds.h"
+
+namespace {
+constexpr const char* kWaterTechnique = "TWater";
+enum WaterPass : unsigned {
+    kPassSphereDistance = 0,
+    kPassSmooth = 1,
+    kPassThickness = 2,
+    kPassShade = 3,
+    kPassComposite = 4,
+};
+
+// "No water" in the half-size targets: alpha 0 (a texel with water has alpha 1).
+constexpr std::uint32_t kNoWater = 0x00000000u;
+// Distances are packed as fractions of the eye's distance plus this much (scene units): more
+// than the box reaches beyond the origin, so every particle fits.
+constexpr float kDepthRangeBeyondOrigin = 64.0f;
+// Sphere radius as a fraction of the sprite size: a little larger than the sprite's visible
+// blob, so that neighbouring spheres meet and the smoothed surface has no holes.
+constexpr float kSphereRadiusOfSprite = 0.6f;
+// Thickness one sphere adds at its middle (the target saturates at 1).
+constexpr float kThicknessPerSphere = 0.05f;
+// Texels of the half-size targets around the spheres' rectangle that the passes also cover:
+// the shading and the full-size pass read one texel beyond the water.
+constexpr unsigned kRectMargin = 2;
+
+// The order the spheres are drawn in, rewritten every frame.
+std::uint16_t sphereOrder[Fluid::kMaxParticles];
+static_assert(Fluid::kMaxParticles <= kMaxSortedVertices, "16-bit indices reach every particle");
+
+void setTextureParameter(gfx::Effect* effect, const char* name, gfx::RenderTarget* target) {
+    effect->setTexture(effect->getParameterByName(nullptr, name),
+                       target ? target->texture() : nullptr);
+}
+
+// The box is drawn with the container's offset in its transform and leaves that transform on
+// the effect. The particle frame draws nothing after it; the water frame draws the sphere again
+// (into the thickness and over the water), which must stand where the frame's transform puts it.
+void restoreFrameTransform(gfx::Effect* scene, const FrameMatrices& m) {
+    setEffectMatrix(scene, "matWorldViewProj", m.worldViewProj);
+}
+
+// rect of a target scaled by numerator / denominator, widened to whole pixels and kept within
+// width x height.
+gfx::ScreenRect scaled(const gfx::ScreenRect& rect, unsigned numerator, unsigned denominator,
+                       unsigned width, unsigned height) {
+    return gfx::ScreenRect{
+        std::min(rect.left * numerator / denominator, width),
+        std::min(rect.top * numerator / denominator, height),
+        std::min((rect.right * numerator + denominator - 1) / denominator, width),
+        std::min((rect.bottom * numerator + denominator - 1) / denominator, height)};
+}
+
+// Makes target current, clears all of it, then confines what follows to rect.
+void beginTarget(gfx::Device* device, gfx::RenderTarget* target, std::uint32_t flags,
+                 std::uint32_t color, const gfx::ScreenRect& rect) {
+    device->setRenderTarget(target);
+    device->clear(0, nullptr, flags, color, 1.0f, 0);
+    device->setScissorRect(&rect);
+}
+
+// 1. The scene behind the water, as the particle frame draws it.
+void drawSceneBehind(const WaterTargets& t, const FrameMatrices& m,
+                     gfx::Texture* obstacleTexture) {
+    gfx::Device* device = render.device;
+    gfx::Effect* scene = render.effect;
+    device->setRenderTarget(t.scene);
+    device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kFrameClearColor, 1.0f, 0);
+    unsigned passCount = 0;
+    scene->setTechnique(kStandardTechnique);
+    scene->begin(&passCount, gfx::kEffectDoNotSaveState);
+    drawObstacleAndGeometry(obstacleTexture, m);
+    scene->end();
+    setFrameRenderStates(device);
+}
+
+// 2. Sphere distances, nearest kept by the target's own depth buffer.
+void drawSphereDistances(const WaterTargets& t, const FrameMatrices& m, std::uint32_t n,
+                         const gfx::ScreenRect& half) {
+    gfx::Device* device = render.device;
+    beginTarget(device, t.distance, gfx::kClearTarget | gfx::kClearZBuffer, kNoWater, half);
+    sortNearestFirst(particleVertices, n, m.worldView, sphereOrder);
+    device->setRenderState(gfx::kPointSpriteEnable, 1);
+    t.effect->beginPass(kPassSphereDistance);
+    device->drawIndexedPrimitiveUP(gfx::kPointList, 0, n, n, sphereOrder, gfx::kIndex16,
+                                   particleVertices, kSceneVertexStride);
+    t.effect->endPass();
+    device->setRenderState(gfx::kPointSpriteEnable, 0);
+}
+
+// The water's parameters, with w the depth at which a full-screen pass is drawn (0 to 1).
+gfx::Vector4 waterParams(float passDepth) {
+    return gfx::Vector4{cameraDistance + kDepthRangeBeyondOrigin, kSphereRadiusOfSprite,
+                        kThicknessPerSphere, passDepth};
+}
+
+// Confines a full-screen pass into the current target to the texels whose stored depth is
+// below 1, i.e. to the water: drawn at depth 1 and passing where it is greater than the stored
+// depth. The depth test skips the other texels before they are shaded.
+void onlyOverWater(gfx::Effect* water) {
+    gfx::Device* device = render.device;
+    device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
+    device->setRenderState(gfx::kZWriteEnable, 0);
+    device->setRenderState(gfx::kZFunc, gfx::kCmpGreater);
+    setEffectVector(water, "waterParams", waterParams(1.0f));
+}
+
+// 3. Smoothed across into the second target, then down back into the first. The target drawn
+// to is never a texture of the pass. The pass across marks the water's texels in the second
+// target's depth (drawn at depth 0.5, the texels without water discarded); the pass down runs
+// over the water's texels of the first target alone, whose depth the spheres wrote.
+void smoothDistances(const WaterTargets& t, const gfx::ScreenRect& half) {
+    gfx::Device* device = render.device;
+    beginTarget(device, t.across, gfx::kClearTarget | gfx::kClearZBuffer, kNoWater, half);
+    device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
+    device->setRenderState(gfx::kZWriteEnable, 1);
+    setTextureParameter(t.effect, "depthTexture", t.distance);
+    setEffectVector(t.effect, "blurStep", gfx::Vector4{1.0f, 0.0f, 0.0f, 0.0f});
+    setEffectVector(t.effect, "waterParams", waterParams(0.5f));
+    t.effect->beginPass(kPassSmooth);
+    device->drawFullScreenPass();
+    t.effect->endPass();
+
+    device->setRenderTarget(t.distance);
+    device->setScissorRect(&half);
+    onlyOverWater(t.effect);
+    setTextureParameter(t.effect, "depthTexture", t.across);
+    setEffectVector(t.effect, "blurStep", gfx::Vector4{0.0f, 1.0f, 0.0f, 0.0f});
+    t.effect->beginPass(kPassSmooth);
+    device->drawFullScreenPass();
+    t.effect->endPass();
+    device->setRenderState(gfx::kZFunc, gfx::kCmpLessEqual);
+    setFrameRenderStates(device);
+}
+
+// 4. Thickness: every sphere adds, except where the sphere of the obstacle hides it: its disc
+// is drawn into the target's depth first (its colour cleared again), so that the water behind
+// it does not darken the water in front of it.
+void addThickness(const WaterTargets& t, const FrameMatrices& m, std::uint32_t n,
+                  gfx::Texture* obstacleTexture, const gfx::ScreenRect& half) {
+    gfx::Device* device = render.device;
+    gfx::Effect* scene = render.effect;
+    const gfx::ScreenRect quarter =
+        scaled(half, 1, 2, t.thickness->width(), t.thickness->height());
+    beginTarget(device, t.thickness, gfx::kClearTarget | gfx::kClearZBuffer, 0x00000000u,
+                quarter);
+    setTextureParameter(t.effect, "depthTexture", nullptr);
+    unsigned passCount = 0;
+    if (obstacle.active) {
+        t.effect->end();
+        device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
+        restoreFrameTransform(scene, m);
+        scene->begin(&passCount, gfx::kEffectDoNotSaveState);
+        setEffectTexture(scene, obstacleTexture);
+        scene->beginPass(kPassObstacle);
+        drawObstacleSprite();
+        scene->endPass();
+        scene->end();
+        device->clear(0, nullptr, gfx::kClearTarget, 0x00000000u, 1.0f, 0);
+        t.effect->begin(&passCount, gfx::kEffectDoNotSaveState);
+    }
+    device->setRenderState(gfx::kPointSpriteEnable, 1);
+    device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
+    device->setRenderState(gfx::kZWriteEnable, 0);
+    device->setRenderState(gfx::kAlphaBlendEnable, 1);
+    device->setRenderState(gfx::kSrcBlend, gfx::kBlendOne);
+    device->setRenderState(gfx::kDestBlend, gfx::kBlendOne);
+    t.effect->beginPass(kPassThickness);
+    device->drawPrimitiveUP(gfx::kPointList, n, particleVertices, kSceneVertexStride);
+    t.effect->endPass();
+    device->setRenderState(gfx::kPointSpriteEnable, 0);
+    setFrameRenderStates(device);
+}
+
+// 5. The water's colour at half size, into the second target over the water's texels that its
+// depth marks; the others keep alpha 0 from its clear.
+void shadeWater(const WaterTargets& t, const gfx::ScreenRect& half) {
+    gfx::Device* device = render.device;
+    device->setRenderTarget(t.across);
+    device->setScissorRect(&half);
+    onlyOverWater(t.effect);
+    setTextureParameter(t.effect, "sceneTexture", t.scene);
+    setTextureParameter(t.effect, "depthTexture", t.distance);
+    setTextureParameter(t.effect, "thicknessTexture", t.thickness);
+    t.effect->beginPass(kPassShade);
+    device->drawFullScreenPass();
+    t.effect->endPass();
+    device->setRenderState(gfx::kZFunc, gfx::kCmpLessEqual);
+    setFrameRenderStates(device);
+}
+
+// 6. The water into the back buffer, depth tested and writing its depth, so that what follows
+// sits in front of it or behind it as in the particle frame.
+void compositeWater(const WaterTargets& t, const gfx::ScreenRect& half) {
+    gfx::Device* device = render.device;
+    device->setRenderTarget(nullptr);
+    const gfx::ScreenRect full = scaled(half, 2, 1, t.width, t.height);
+    device->setScissorRect(&full);
+    device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
+    setTextureParameter(t.effect, "sceneTexture", nullptr);
+    setTextureParameter(t.effect, "thicknessTexture", nullptr);
+    setTextureParameter(t.effect, "shadedTexture", t.across);
+    t.effect->beginPass(kPassComposite);
+    device->drawFullScreenPass();
+    t.effect->endPass();
+}
+}  // namespace
+
+gfx::Vector4 meanParticleColor(std::uint32_t count) {
+    if (count == 0)
+        return gfx::Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    std::uint64_t r = 0, g = 0, b = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t c = particleVertices[i].color;
+        r += (c >> 16) & 0xFF;
+        g += (c >> 8) & 0xFF;
+        b += c & 0xFF;
+    }
+    const float scale = 1.0f / (255.0f * float(count));
+    return gfx::Vector4{float(r) * scale, float(g) * scale, float(b) * scale, 1.0f};
+}
+
+void drawWaterFrame(const WaterTargets& t, const FrameMatrices& m,
+                    gfx::Texture* obstacleTexture) {
+    gfx::Device* device = render.device;
+    gfx::Effect* scene = render.effect;
+    gfx::Effect* water = t.effect;
+    const std::uint32_t n = fluid.particleCount;
+
+    drawSceneBehind(t, m, obstacleTexture);
+
+    const gfx::ScreenRect half =
+        waterScreenRect(particleVertices, n, m.worldViewProj, m.projection, t.distance->width(),
+                        t.distance->height(), kSphereRadiusOfSprite, kRectMargin);
+    if (half.right > half.left && half.bottom > half.top) {
+        setEffectMatrix(water, "matWorldViewProj", m.worldViewProj);
+        setEffectMatrix(water, "matWorldView", m.worldView);
+        setEffectMatrix(water, "matProj", m.projection);
+        setEffectVector(water, "waterParams", waterParams(0.5f));
+        setEffectVector(water, "bodyColor", meanParticleColor(n));
+        setTextureParameter(water, "sceneTexture", nullptr);
+        setTextureParameter(water, "depthTexture", nullptr);
+        setTextureParameter(water, "thicknessTexture", nullptr);
+        setTextureParameter(water, "shadedTexture", nullptr);
+        unsigned passCount = 0;
+        water->setTechnique(kWaterTechnique);
+        water->begin(&passCount, gfx::kEffectDoNotSaveState);
+        device->setRenderState(gfx::kScissorTestEnable, 1);
+        drawSphereDistances(t, m, n, half);
+        smoothDistances(t, half);
+        addThickness(t, m, n, obstacleTexture, half);
+        shadeWater(t, half);
+        compositeWater(t, half);
+        device->setRenderState(gfx::kScissorTestEnable, 0);
+        water->end();
+    } else {
+        device->setRenderTarget(nullptr);
+    }
+
+    restoreFrameTransform(scene, m);
+    unsigned passCount = 0;
+    scene->setTechnique(kStandardTechnique);
+    scene->begin(&passCount, gfx::kEffectDoNotSaveState);
+    drawObstacleAndGeometry(obstacleTexture, m);
+    scene->end();
+}

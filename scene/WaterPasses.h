@@ -1,0 +1,31 @@
+// The passes of a water frame, drawn with the view's effect into its targets (WaterTargets):
+//   1. the scene without the particles (sphere, grid, axes, box) into the scene target, as the
+//      particle frame draws it: what the water lets through and bends;
+//   2. each particle's sphere, nearest distance from the eye, into the half-size distance
+//      target, nearest first so that hidden spheres fail the depth test before they are shaded;
+//   3. those distances smoothed across, then down (a bilateral filter that keeps edges), with
+//      the spheres' coverage blurred a little beside them;
+//   4. the spheres' thickness added up in a quarter-size target;
+//   5. the water's colour at half size: normals, refraction, absorption, reflection;
+//   6. the water into the back buffer at full size: distances and coverage interpolated from
+//      the half-size texels (the outline where the coverage crosses a threshold), the colour
+//      spread by linear filtering, the depth written; then the sphere and the reference geometry
+//      over it as in the particle frame.
+// Passes 2 to 6 run only over the rectangle of the screen the particles can cover.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/GraphicsApi.h"
+#include "scene/FrameMatrices.h"
+#include "scene/WaterTargets.h"
+
+// Draws a water frame, inside beginScene, with the back buffer cleared and the scene's vertex
+// declaration set; particleVertices must hold the frame's particles. Leaves the back buffer as
+// the target and the render states as the particle frame leaves them.
+void drawWaterFrame(const WaterTargets& targets, const FrameMatrices& m,
+                    gfx::Texture* obstacleTexture);
+
+// The mean colour of the first count particle vertices (packed ARGB), as 0..1 channels: the
+// water's body colour, so that the colour modes keep their meaning.
+gfx::Vector4 meanParticleColor(std::uint32_t count);

@@ -1,0 +1,30 @@
+// The water view's graphics: its effect (water.bin, beside shader.bin) and the off-screen
+// targets its passes draw into, made at the back buffer's size.
+#pragma once
+
+#include <cstddef>
+
+#include "gfx/GraphicsApi.h"
+
+struct WaterTargets {
+    gfx::Effect* effect = nullptr;
+    // Half size, with depth, read with linear filtering: the scene behind the water.
+    gfx::RenderTarget* scene = nullptr;
+    // Half size, with depth: the spheres' distances from the eye, then the smoothed distances.
+    gfx::RenderTarget* distance = nullptr;
+    // Half size, with depth, linear: the distances smoothed across, on their way back into
+    // distance; then the water's colour, which the full-size pass spreads smoothly. Its depth
+    // marks the water's texels, so that the colour is worked out for those alone.
+    gfx::RenderTarget* across = nullptr;
+    // Quarter size, with depth, linear: the water's thickness.
+    gfx::RenderTarget* thickness = nullptr;
+    // The back buffer's size when the targets were made.
+    unsigned width = 0, height = 0;
+
+    // Loads water.bin and makes the targets on device. On failure releases what was made,
+    // writes why into reason (at most size bytes) and returns false.
+    bool make(gfx::Device* device, char* reason, std::size_t size);
+    // Releases everything. Safe in any state.
+    void release();
+    bool made() const { return effect != nullptr; }
+};
