@@ -74,8 +74,7 @@ void beginTarget(gfx::Device* device, gfx::RenderTarget* target, std::uint32_t f
 }
 
 // 1. The scene behind the water, as the particle frame draws it.
-void drawSceneBehind(const WaterTargets& t, const FrameMatrices& m,
-                     gfx::Texture* obstacleTexture) {
+void drawSceneBehind(const WaterTargets& t, const FrameMatrices& m, gfx::Texture* obstacleTexture) {
     gfx::Device* device = render.device;
     gfx::Effect* scene = render.effect;
     device->setRenderTarget(t.scene);
@@ -154,10 +153,8 @@ void addThickness(const WaterTargets& t, const FrameMatrices& m, std::uint32_t n
                   gfx::Texture* obstacleTexture, const gfx::ScreenRect& half) {
     gfx::Device* device = render.device;
     gfx::Effect* scene = render.effect;
-    const gfx::ScreenRect quarter =
-        scaled(half, 1, 2, t.thickness->width(), t.thickness->height());
-    beginTarget(device, t.thickness, gfx::kClearTarget | gfx::kClearZBuffer, 0x00000000u,
-                quarter);
+    const gfx::ScreenRect quarter = scaled(half, 1, 2, t.thickness->width(), t.thickness->height());
+    beginTarget(device, t.thickness, gfx::kClearTarget | gfx::kClearZBuffer, 0x00000000u, quarter);
     setTextureParameter(t.effect, "depthTexture", nullptr);
     unsigned passCount = 0;
     if (obstacle.active) {
@@ -234,8 +231,7 @@ gfx::Vector4 meanParticleColor(std::uint32_t count) {
     return gfx::Vector4{float(r) * scale, float(g) * scale, float(b) * scale, 1.0f};
 }
 
-void drawWaterFrame(const WaterTargets& t, const FrameMatrices& m,
-                    gfx::Texture* obstacleTexture) {
+void drawWaterFrame(const WaterTargets& t, const FrameMatrices& m, gfx::Texture* obstacleTexture) {
     gfx::Device* device = render.device;
     gfx::Effect* scene = render.effect;
     gfx::Effect* water = t.effect;

@@ -59,8 +59,7 @@ bool WaterTargets::make(gfx::Device* device, char* reason, std::size_t size) {
     const unsigned quarterW = (width + 3) / 4, quarterH = (height + 3) / 4;
     if (device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
                                    &scene) != gfx::kOk ||
-        device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth, &distance) !=
-            gfx::kOk ||
+        device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth, &distance) != gfx::kOk ||
         device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
                                    &across) != gfx::kOk ||
         device->createRenderTarget(quarterW, quarterH,

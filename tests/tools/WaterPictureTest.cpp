@@ -137,8 +137,8 @@ TEST_F(WaterPicture, ALoneDropIsDrawnAsADrop) {
         const std::vector<std::uint8_t> waterWithout = picture();
         pressW();
         const int water = differingPixels(waterWith, waterWithout, x, y, 30);
-        std::printf("%s at (%.0f, %.0f): %d pixels as sprites, %d as water\n", c.name, x, y,
-                    sprite, water);
+        std::printf("%s at (%.0f, %.0f): %d pixels as sprites, %d as water\n", c.name, x, y, sprite,
+                    water);
         EXPECT_GT(water, sprite / 3);
         EXPECT_LT(water, sprite * 4);
     }
