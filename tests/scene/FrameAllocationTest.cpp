@@ -108,7 +108,7 @@ TEST_F(FrameAllocation, WaterFramesAllocateNothing) {
     EXPECT_FALSE(waterView.shown());
 
     expectNothingAllocated();
-    EXPECT_EQ(device.fullScreenPasses, 13u * 3u) << "three full-screen passes a water frame";
+    EXPECT_EQ(device.fullScreenPasses, 13u * 4u) << "four full-screen passes a water frame";
     waterView.releaseGraphics();
     waterView = WaterView{};
     gfx::installBackend(previous);

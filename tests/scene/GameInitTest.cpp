@@ -25,14 +25,15 @@ const std::string kReleaseObstacle = "texture(\"torvanine.dds\").release()";
 const std::string kReleaseParticle = "texture(\"graph.bmp\").release()";
 
 // The water view's set-up after the textures: its effect beside the program, then its targets at
-// half the back buffer's size (scene, distances twice) and quarter (thickness, with depth).
+// half the back buffer's size (scene; distances; distances smoothed across, then the colour) and
+// quarter (thickness, with depth).
 std::vector<std::string> waterSetUp() {
     return {"gfx.createEffectFromFile(device, \"" + platform::executableDirectory() +
                 "water.bin\", null, null, 2, null)",
             "device.getBackBufferSize()",
             "device.createRenderTarget(320, 240, 3)",
             "device.createRenderTarget(320, 240, 1)",
-            "device.createRenderTarget(320, 240, 0)",
+            "device.createRenderTarget(320, 240, 3)",
             "device.createRenderTarget(160, 120, 3)"};
 }
 const std::vector<std::string> kWaterRelease = {
