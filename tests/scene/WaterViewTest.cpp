@@ -198,6 +198,19 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     // and with the usual depth comparison.
     EXPECT_EQ(last("device.setRenderState(174,"), "device.setRenderState(174, 0)");
     EXPECT_EQ(last("device.setRenderState(23,"), "device.setRenderState(23, 4)");
+    // The sphere's disc reaches the thickness target's depth: the depth test is on when it is
+    // drawn there (with it off, nothing is written, and the water behind the sphere would
+    // darken the drops in front of it).
+    const auto thickness = std::find(texts.begin(), texts.end(),
+                                     "device.setRenderTarget(renderTarget4)");
+    ASSERT_NE(thickness, texts.end());
+    const auto disc = std::find(thickness, texts.end(), "device.drawPrimitiveUP(1, 1, 20)");
+    ASSERT_NE(disc, texts.end());
+    std::string depthTest;
+    for (auto it = texts.begin(); it != disc; ++it)
+        if (it->rfind("device.setRenderState(7,", 0) == 0)
+            depthTest = *it;
+    EXPECT_EQ(depthTest, "device.setRenderState(7, 1)");
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
         return t.rfind("device.setScissorRect(", 0) == 0 &&
                t != "device.setScissorRect(0, 0, 0, 0)";
