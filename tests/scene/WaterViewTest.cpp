@@ -201,8 +201,8 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     // The sphere's disc reaches the thickness target's depth: the depth test is on when it is
     // drawn there (with it off, nothing is written, and the water behind the sphere would
     // darken the drops in front of it).
-    const auto thickness = std::find(texts.begin(), texts.end(),
-                                     "device.setRenderTarget(renderTarget4)");
+    const auto thickness =
+        std::find(texts.begin(), texts.end(), "device.setRenderTarget(renderTarget4)");
     ASSERT_NE(thickness, texts.end());
     const auto disc = std::find(thickness, texts.end(), "device.drawPrimitiveUP(1, 1, 20)");
     ASSERT_NE(disc, texts.end());
