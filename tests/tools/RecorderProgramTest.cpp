@@ -107,6 +107,26 @@ PictureCensus census(const fs::path& png) {
     return c;
 }
 
+// An RGB picture read from a PNG (empty when it cannot be read).
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
+    int luminance(int x, int y) const {
+        const unsigned char* p = at(x, y);
+        return (p[0] * 2 + p[1] * 5 + p[2]) / 8;
+    }
+};
+Picture readPicture(const fs::path& png) {
+    Picture picture;
+    int channels = 0;
+    stbi_uc* p = stbi_load(png.c_str(), &picture.width, &picture.height, &channels, 3);
+    if (p) {
+        picture.rgb.assign(p, p + std::size_t(picture.width) * picture.height * 3);
+        stbi_image_free(p);
+    }
+    return picture;
+}
 class RecorderProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,6 +153,25 @@ protected:
         const fs::path path = dir / ("script" + std::to_string(scripts++) + ".keys");
         std::ofstream(path) << text;
         return path.string();
+    }
+
+    // Frame 300 of the same run in both views: recorded with the keys of particleKeys, then
+    // with those of waterKeys (the same keys and W). A run that fails is reported, and its
+    // picture is empty.
+    struct Views {
+        Picture particles, water;
+    };
+    Views recordBothViews(const std::string& particleKeys, const std::string& waterKeys) {
+        Views views;
+        for (const bool water : {false, true}) {
+            const fs::path out = dir / (water ? "water" : "particles");
+            const RecorderRun run =
+                record({"--frames", "300", "--every", "300", "--keys",
+                        script(water ? waterKeys : particleKeys), "--out", out.string() + "/"});
+            EXPECT_EQ(run.status, 0) << run.err;
+            (water ? views.water : views.particles) = readPicture(out / "00300.png");
+        }
+        return views;
     }
 
     fs::path dir;
@@ -177,26 +216,6 @@ TEST_F(RecorderProgram, TheSphereAppearsWhenSpaceIsInTheScript) {
 }
 
 namespace {
-// An RGB picture read from a PNG (empty when it cannot be read).
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
-    int luminance(int x, int y) const {
-        const unsigned char* p = at(x, y);
-        return (p[0] * 2 + p[1] * 5 + p[2]) / 8;
-    }
-};
-Picture readPicture(const fs::path& png) {
-    Picture picture;
-    int channels = 0;
-    stbi_uc* p = stbi_load(png.c_str(), &picture.width, &picture.height, &channels, 3);
-    if (p) {
-        picture.rgb.assign(p, p + std::size_t(picture.width) * picture.height * 3);
-        stbi_image_free(p);
-    }
-    return picture;
-}
 // A particle sprite's blue, as the census tells it.
 bool isSpriteBlue(const unsigned char* p) {
     const int r = p[0], g = p[1], b = p[2];
@@ -243,15 +262,10 @@ Evenness stepEvenness(const Picture& p, int x0, int y0, int x1, int y1) {
 
 TEST_F(RecorderProgram, TheWaterViewCoversTheSettledPoolWithoutHolesOrParticleBumps) {
     // The same simulation drawn both ways: W changes the drawing only.
-    const std::string water = script("# the water view from the first frame\n0 0 W\n");
-    const RecorderRun particles =
-        record({"--frames", "300", "--every", "300", "--out", (dir / "particles/").string()});
-    const RecorderRun watered = record(
-        {"--frames", "300", "--every", "300", "--keys", water, "--out", (dir / "water/").string()});
-    ASSERT_EQ(particles.status, 0) << particles.err;
-    ASSERT_EQ(watered.status, 0) << watered.err;
-    const Picture sprites = readPicture(dir / "particles/00300.png");
-    const Picture surface = readPicture(dir / "water/00300.png");
+    const Views views =
+        recordBothViews("# no key\n", "# the water view from the first frame\n0 0 W\n");
+    const Picture& sprites = views.particles;
+    const Picture& surface = views.water;
     ASSERT_EQ(sprites.width, 640);
     ASSERT_EQ(surface.width, 640);
     ASSERT_EQ(surface.height, sprites.height);
@@ -343,15 +357,9 @@ TEST_F(RecorderProgram, TheSphereMeetsTheWaterAlongASmoothLine) {
     // the rest of the picture: no half-size texel steps. The particle view of the same run
     // tells where the sphere is (its white to light grey pixels; the water's highlights are
     // white too).
-    const RecorderRun particles =
-        record({"--frames", "300", "--every", "300", "--keys", script("0 0 SPACE\n"), "--out",
-                (dir / "particles/").string()});
-    const RecorderRun water = record({"--frames", "300", "--every", "300", "--keys",
-                                      script("0 0 SPACE W\n"), "--out", (dir / "water/").string()});
-    ASSERT_EQ(particles.status, 0) << particles.err;
-    ASSERT_EQ(water.status, 0) << water.err;
-    const Picture sprites = readPicture(dir / "particles/00300.png");
-    const Picture surface = readPicture(dir / "water/00300.png");
+    const Views views = recordBothViews("0 0 SPACE\n", "0 0 SPACE W\n");
+    const Picture& sprites = views.particles;
+    const Picture& surface = views.water;
     ASSERT_EQ(sprites.width, 640);
     ASSERT_EQ(surface.width, 640);
     // The sphere's rows are those with a run of at least 20 such pixels side by side (the
