@@ -11,22 +11,27 @@
 #              splash   each round restarts with 9261 particles (5) and measures the first
 #                       seconds of the fall and splash in the particle view, then restarts again
 #                       with W pressed and measures the same seconds in the water view
-#     defaults: 4 rounds of 3 s per view
+#     defaults: shaken 16 rounds of 1 s per view: the shaken scene changes from second to second
+#     (one round's ratio ranges from about 0.6 to 1.6), so many short turns let both views see
+#     the same mix of it; splash 6 rounds of 3 s, each from a restart
 #
 # Prints per view the frames per second, the median frame time (ms) and the program's
-# processor time per frame (ms, all threads), then water against particles.
+# processor time per frame (ms, all threads), then water against particles: each round's, and
+# over all rounds together (with the median of the rounds' beside it).
 # Needs Xvfb, xdotool and python3 (scripts/install-deps).
 set -euo pipefail
 if [ $# -lt 3 ]; then
-  sed -n '5,17p' "$0" >&2
+  sed -n '5,19p' "$0" >&2
   exit 2
 fi
 build="$(cd "$1" && pwd)"
 program="$2"
 scene="$3"
-rounds="${4:-4}"
-seconds="${5:-3}"
-case "$scene" in shaken | splash) ;; *) echo "views.sh: unknown scene $scene" >&2; exit 2 ;; esac
+case "$scene" in
+  shaken) rounds="${4:-16}" seconds="${5:-1}" ;;
+  splash) rounds="${4:-6}" seconds="${5:-3}" ;;
+  *) echo "views.sh: unknown scene $scene" >&2; exit 2 ;;
+esac
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 start_session "$build" "$program"
 
@@ -80,11 +85,13 @@ import sys
 log, intervals, hz, program, scene = sys.argv[1:]
 stamps = [int(l) for l in open(log).read().split()]
 views = {}
+rounds = {"particles": [], "water": []}
 for line in open(intervals):
     view, l0, l1, t0, t1 = line.split()
     part = stamps[int(l0):int(l1)]
     if len(part) < 2:
         continue
+    rounds[view].append((len(part) - 1) / ((part[-1] - part[0]) / 1e9))
     v = views.setdefault(view, {"frames": 0, "ns": 0, "ticks": 0, "gaps": []})
     v["frames"] += len(part) - 1
     v["ns"] += part[-1] - part[0]
@@ -98,5 +105,8 @@ for view in ("particles", "water"):
     result[view] = fps
     print(f"{program} {scene} {view:9s}: {fps:5.1f} fps, median {statistics.median(v['gaps']):.1f} ms, "
           f"CPU {cpu:.1f} ms a frame")
-print(f"{program} {scene} water / particles: {result['water'] / result['particles']:.2f}")
+pairs = [w / p for p, w in zip(rounds["particles"], rounds["water"])]
+print(f"{program} {scene} rounds, water / particles: " + " ".join(f"{r:.2f}" for r in pairs))
+print(f"{program} {scene} water / particles: {result['water'] / result['particles']:.2f} "
+      f"(median of the rounds {statistics.median(pairs):.2f})")
 PY
