@@ -58,6 +58,12 @@ if [ "$scene" = shaken ]; then
   tap space
   sleep 8
 fi
+# A turn of the water view before the rounds: the renderer compiles the water's shaders when
+# they first draw, which would otherwise fall into the first measured turn.
+tap w
+sleep 1
+tap w
+sleep 0.5
 for _ in $(seq "$rounds"); do
   if [ "$scene" = shaken ]; then
     measure particles

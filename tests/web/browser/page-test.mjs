@@ -667,29 +667,57 @@ const cases = {
 
   // W turns the water view on: the pool drawn as one blue body inside the box, with no WebGL
   // error (WebGL2 refuses a draw that reads a target it draws into); W again brings the sprites.
+  // The frame rates are taken with the simulation running; the pictures with it paused and the
+  // eye held still, so that both views draw the same particles from the same place (the eye
+  // turns around the box by itself until a camera key is used, and the margins' blue pixels
+  // change with its angle).
   async water(browser) {
     const server = await serve();
     try {
       const {page, problems} = await startedPage(browser, server);
       await waitFrames(page, 240);
-      const sprites = await look(page);
       const spriteRate = await frameRate(page, 3);
       await hold(page, 'w', 2);
       await waitFrames(page, 20);
-      const water = await look(page);
       const waterRate = await frameRate(page, 3);
-      console.log('sprites', JSON.stringify(sprites.counts), spriteRate.toFixed(1), 'frames/s');
-      console.log('water', JSON.stringify(water.counts), waterRate.toFixed(1), 'frames/s');
+      console.log(`frames/s: sprites ${spriteRate.toFixed(1)}, water ${waterRate.toFixed(1)}`);
+
+      // Frames stop counting while paused: a key is held until the page's state shows it, then a
+      // moment more for a picture drawn after it.
+      const holdUntil = async (key, wanted, what) => {
+        await page.keyboard.down(key);
+        const end = Date.now() + 60000;
+        while (!wanted(await controlState(page))) {
+          check(Date.now() < end, what + ' (not seen within 60 s)');
+          await settle(100);
+        }
+        await page.keyboard.up(key);
+        await settle(500);
+      };
+      await holdUntil('p', (s) => s.paused, 'P pauses');
+      await page.keyboard.down('ArrowLeft');
+      await settle(200);
+      await page.keyboard.up('ArrowLeft');
+      await settle(500);
+      const water = await look(page);
+      await holdUntil('w', (s) => !s.water, 'W turns the water view off');
+      const sprites = await look(page);
+      console.log('sprites', JSON.stringify(sprites.counts));
+      console.log('water', JSON.stringify(water.counts));
       check(water.counts.blue > 3000, 'the water is blue');
       // The margins' few blue pixels are the axes' and the box's, the same in both views.
       check(water.counts.outside <= sprites.counts.outside + 100, 'the water sits in the box');
       check(water.counts.orange > 200, 'the orange grid still shows');
       check(Math.abs(water.counts.blue - sprites.counts.blue) > sprites.counts.blue / 10,
             'W changes the picture');
-      await hold(page, 'w', 2);
-      await waitFrames(page, 20);
+      await holdUntil('w', (s) => s.water, 'W turns the water view on again');
+      const waterAgain = await look(page);
+      await holdUntil('w', (s) => !s.water, 'W turns the water view off again');
       const back = await look(page);
+      console.log('water again', JSON.stringify(waterAgain.counts));
       console.log('sprites again', JSON.stringify(back.counts));
+      check(Math.abs(waterAgain.counts.blue - water.counts.blue) < water.counts.blue / 10,
+            'W again brings the same water back');
       check(Math.abs(back.counts.blue - sprites.counts.blue) < sprites.counts.blue / 10,
             'W again brings the sprites back');
       check(problems.length === 0, 'no console error or uncaught exception: ' + problems.join('; '));
