@@ -21,7 +21,7 @@
 # Needs Xvfb, xdotool and python3 (scripts/install-deps).
 set -euo pipefail
 if [ $# -lt 3 ]; then
-  sed -n '5,19p' "$0" >&2
+  sed -n '6,16p' "$0" >&2
   exit 2
 fi
 build="$(cd "$1" && pwd)"
