@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <csignal>
+
 namespace {
 constexpr char kDisplayLostLine[] =
     "window: the connection to the X server was lost (the server ended or the display was "
@@ -19,5 +21,9 @@ int displayLost(Display*) {
 }  // namespace
 
 void endCleanlyWhenTheDisplayIsLost() {
+    // A write to the socket of a server that has gone would raise SIGPIPE and kill the program
+    // (exit status 141) before Xlib sees the error; ignored, the write fails with EPIPE and Xlib
+    // calls the handler above.
+    std::signal(SIGPIPE, SIG_IGN);
     XSetIOErrorHandler(displayLost);
 }
