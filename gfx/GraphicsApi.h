@@ -209,6 +209,13 @@ public:
     virtual Texture* texture() = 0;
     virtual unsigned width() const = 0;
     virtual unsigned height() const = 0;
+    // Replaces the whole colour with width() x height() RGBA8 pixels made on the processor,
+    // rows from the bottom up: row 0 is the one a pass draws at gl_FragCoord.y 0.5 and reads at
+    // texture coordinate 0. A target that cannot take pixels fails it.
+    virtual Result writeColor(const std::uint8_t* rgba) {
+        (void)rgba;
+        return kFail;
+    }
     virtual void release() = 0;
 
 protected:

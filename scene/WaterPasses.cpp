@@ -13,15 +13,15 @@
 #include "scene/ParticleSprites.h"
 #include "scene/StandardTechnique.h"
 #include "scene/WaterBounds.h"
+#include "scene/WaterThickness.h"
 
 namespace {
 constexpr const char* kWaterTechnique = "TWater";
 enum WaterPass : unsigned {
     kPassSphereDistance = 0,
     kPassSmooth = 1,
-    kPassThickness = 2,
-    kPassShade = 3,
-    kPassComposite = 4,
+    kPassShade = 2,
+    kPassComposite = 3,
 };
 
 // "No water" in the half-size targets: alpha 0 (a texel with water has alpha 1).
@@ -49,7 +49,7 @@ void setTextureParameter(gfx::Effect* effect, const char* name, gfx::RenderTarge
 
 // The box is drawn with the container's offset in its transform and leaves that transform on
 // the effect. The particle frame draws nothing after it; the water frame draws the sphere again
-// (into the thickness and over the water), which must stand where the frame's transform puts it.
+// over the water, which must stand where the frame's transform puts it.
 void restoreFrameTransform(gfx::Effect* scene, const FrameMatrices& m) {
     setEffectMatrix(scene, "matWorldViewProj", m.worldViewProj);
 }
@@ -103,8 +103,8 @@ void drawSphereDistances(const WaterTargets& t, const FrameMatrices& m, std::uin
 
 // The water's parameters, with w the depth at which a full-screen pass is drawn (0 to 1).
 gfx::Vector4 waterParams(float passDepth) {
-    return gfx::Vector4{cameraDistance + kDepthRangeBeyondOrigin, kSphereRadiusOfSprite,
-                        kThicknessPerSphere, passDepth};
+    return gfx::Vector4{cameraDistance + kDepthRangeBeyondOrigin, kSphereRadiusOfSprite, 0.0f,
+                        passDepth};
 }
 
 // Confines a full-screen pass into the current target to the texels whose stored depth is
@@ -146,41 +146,18 @@ void smoothDistances(const WaterTargets& t, const gfx::ScreenRect& half) {
     setFrameRenderStates(device);
 }
 
-// 4. Thickness: every sphere adds, except where the sphere of the obstacle hides it: its disc
-// is drawn into the target's depth first (its colour cleared again), so that the water behind
-// it does not darken the water in front of it.
-void addThickness(const WaterTargets& t, const FrameMatrices& m, std::uint32_t n,
-                  gfx::Texture* obstacleTexture, const gfx::ScreenRect& half) {
-    gfx::Device* device = render.device;
-    gfx::Effect* scene = render.effect;
-    const gfx::ScreenRect quarter = scaled(half, 1, 2, t.thickness->width(), t.thickness->height());
-    beginTarget(device, t.thickness, gfx::kClearTarget | gfx::kClearZBuffer, 0x00000000u, quarter);
-    setTextureParameter(t.effect, "depthTexture", nullptr);
-    unsigned passCount = 0;
-    if (obstacle.active) {
-        t.effect->end();
-        device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
-        restoreFrameTransform(scene, m);
-        scene->begin(&passCount, gfx::kEffectDoNotSaveState);
-        setEffectTexture(scene, obstacleTexture);
-        scene->beginPass(kPassObstacle);
-        drawObstacleSprite();
-        scene->endPass();
-        scene->end();
-        device->clear(0, nullptr, gfx::kClearTarget, 0x00000000u, 1.0f, 0);
-        t.effect->begin(&passCount, gfx::kEffectDoNotSaveState);
-    }
-    device->setRenderState(gfx::kPointSpriteEnable, 1);
-    device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
-    device->setRenderState(gfx::kZWriteEnable, 0);
-    device->setRenderState(gfx::kAlphaBlendEnable, 1);
-    device->setRenderState(gfx::kSrcBlend, gfx::kBlendOne);
-    device->setRenderState(gfx::kDestBlend, gfx::kBlendOne);
-    t.effect->beginPass(kPassThickness);
-    device->drawPrimitiveUP(gfx::kPointList, n, particleVertices, kSceneVertexStride);
-    t.effect->endPass();
-    device->setRenderState(gfx::kPointSpriteEnable, 0);
-    setFrameRenderStates(device);
+// 4. Thickness, added up on the processor and written into its target; the sphere of the
+// obstacle hides the water behind it, so that the water behind it does not darken the water in
+// front of it.
+void addThickness(WaterTargets& t, const FrameMatrices& m, std::uint32_t n) {
+    const unsigned width = t.thickness->width(), height = t.thickness->height();
+    const HidingDisc disc =
+        obstacle.active ? spriteDisc(obstacleSpriteVertex(), m, width, height) : HidingDisc{};
+    std::fill(t.thicknessSum.begin(), t.thicknessSum.end(), 0.0f);
+    addSphereThickness(particleVertices, n, m, kSphereRadiusOfSprite, kThicknessPerSphere, disc,
+                       width, height, t.thicknessSum.data());
+    packThickness(t.thicknessSum.data(), t.thicknessSum.size(), t.thicknessPixels.data());
+    t.thickness->writeColor(t.thicknessPixels.data());
 }
 
 // 5. The water's colour at half size, into the second target over the water's texels that its
@@ -231,7 +208,7 @@ gfx::Vector4 meanParticleColor(std::uint32_t count) {
     return gfx::Vector4{float(r) * scale, float(g) * scale, float(b) * scale, 1.0f};
 }
 
-void drawWaterFrame(const WaterTargets& t, const FrameMatrices& m, gfx::Texture* obstacleTexture) {
+void drawWaterFrame(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obstacleTexture) {
     gfx::Device* device = render.device;
     gfx::Effect* scene = render.effect;
     gfx::Effect* water = t.effect;
@@ -258,7 +235,7 @@ void drawWaterFrame(const WaterTargets& t, const FrameMatrices& m, gfx::Texture*
         device->setRenderState(gfx::kScissorTestEnable, 1);
         drawSphereDistances(t, m, n, half);
         smoothDistances(t, half);
-        addThickness(t, m, n, obstacleTexture, half);
+        addThickness(t, m, n);
         shadeWater(t, half);
         compositeWater(t, half);
         device->setRenderState(gfx::kScissorTestEnable, 0);

@@ -5,7 +5,7 @@
 //      target, nearest first so that hidden spheres fail the depth test before they are shaded;
 //   3. those distances smoothed across, then down (a bilateral filter that keeps edges), with
 //      the spheres' coverage blurred a little beside them;
-//   4. the spheres' thickness added up in a quarter-size target;
+//   4. the spheres' thickness added up on the processor into a quarter-size target;
 //   5. the water's colour at half size: normals, refraction, absorption, reflection;
 //   6. the water into the back buffer at full size: distances and coverage interpolated from
 //      the half-size texels (the outline where the coverage crosses a threshold), the colour
@@ -23,7 +23,7 @@
 // Draws a water frame, inside beginScene, with the back buffer cleared and the scene's vertex
 // declaration set; particleVertices must hold the frame's particles. Leaves the back buffer as
 // the target and the render states as the particle frame leaves them.
-void drawWaterFrame(const WaterTargets& targets, const FrameMatrices& m,
+void drawWaterFrame(WaterTargets& targets, const FrameMatrices& m,
                     gfx::Texture* obstacleTexture);
 
 // The mean colour of the first count particle vertices (packed ARGB), as 0..1 channels: the

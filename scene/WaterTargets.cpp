@@ -52,9 +52,9 @@ bool WaterTargets::make(gfx::Device* device, char* reason, std::size_t size) {
     // read with linear filtering. The distances at half size: a quarter of the pixels to fill
     // with spheres and to smooth; they are packed, so read texel by texel, and the full-size
     // pass interpolates them itself. The colour at half size, spread by linear filtering. The
-    // thickness at quarter size: it only tints, and is read smoothly; its depth holds the
-    // sphere, which hides the water behind it. Each half-size target but the scene keeps in
-    // its depth buffer which texels hold water.
+    // thickness at quarter size: it only tints, and is read smoothly; it is made on the
+    // processor, so it needs no depth. Each half-size target but the scene keeps in its depth
+    // buffer which texels hold water.
     const unsigned halfW = (width + 1) / 2, halfH = (height + 1) / 2;
     const unsigned quarterW = (width + 3) / 4, quarterH = (height + 3) / 4;
     if (device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
@@ -62,18 +62,22 @@ bool WaterTargets::make(gfx::Device* device, char* reason, std::size_t size) {
         device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth, &distance) != gfx::kOk ||
         device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
                                    &across) != gfx::kOk ||
-        device->createRenderTarget(quarterW, quarterH,
-                                   gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
-                                   &thickness) != gfx::kOk) {
+        device->createRenderTarget(quarterW, quarterH, gfx::kRenderTargetLinear, &thickness) !=
+            gfx::kOk) {
         std::snprintf(reason, size, "the device cannot make its off-screen targets");
         release();
         return false;
     }
+    const std::size_t texels = std::size_t(thickness->width()) * thickness->height();
+    thicknessSum.assign(texels, 0.0f);
+    thicknessPixels.assign(texels * 4, 0);
     return true;
 }
 
 void WaterTargets::release() {
     releaseAndClear(thickness);
+    thicknessSum = std::vector<float>();
+    thicknessPixels = std::vector<std::uint8_t>();
     releaseAndClear(across);
     releaseAndClear(distance);
     releaseAndClear(scene);

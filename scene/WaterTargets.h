@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "gfx/GraphicsApi.h"
 
@@ -16,8 +18,11 @@ struct WaterTargets {
     // distance; then the water's colour, which the full-size pass spreads smoothly. Its depth
     // marks the water's texels, so that the colour is worked out for those alone.
     gfx::RenderTarget* across = nullptr;
-    // Quarter size, with depth, linear: the water's thickness.
+    // Quarter size, linear: the water's thickness, added up on the processor in thicknessSum
+    // (a float a texel), packed into thicknessPixels (RGBA8) and written into the target.
     gfx::RenderTarget* thickness = nullptr;
+    std::vector<float> thicknessSum;
+    std::vector<std::uint8_t> thicknessPixels;
     // The back buffer's size when the targets were made.
     unsigned width = 0, height = 0;
 

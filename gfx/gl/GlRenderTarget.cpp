@@ -58,4 +58,15 @@ bool GlRenderTarget::init(std::uint32_t flags) {
     return complete;
 }
 
+Result GlRenderTarget::writeColor(const std::uint8_t* rgba) {
+    if (!rgba || device()->contextLost())
+        return kFail;
+    // Unit 0 is bound again by every pass that reads a texture there.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture_->id);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width_), GLsizei(height_), GL_RGBA,
+                    GL_UNSIGNED_BYTE, rgba);
+    return kOk;
+}
+
 }  // namespace gfx::gl

@@ -23,6 +23,7 @@ public:
     Texture* texture() override { return texture_; }
     unsigned width() const override { return width_; }
     unsigned height() const override { return height_; }
+    Result writeColor(const std::uint8_t* rgba) override;
     void release() override { delete this; }
     GLuint framebuffer() const { return framebuffer_; }
 

@@ -119,6 +119,15 @@ struct RecRenderTarget final : Recorded<RenderTarget> {
     }
     unsigned width() const override { return targetWidth; }
     unsigned height() const override { return targetHeight; }
+    // Recorded with the sum of the pixels' bytes, so that a test sees what was written.
+    Result writeColor(const std::uint8_t* rgba) override {
+        unsigned long long sum = 0;
+        if (rgba)
+            for (std::size_t i = 0, n = std::size_t(targetWidth) * targetHeight * 4; i < n; ++i)
+                sum += rgba[i];
+        call(format("writeColor(%llu)", sum), rgba ? kOk : kFail);
+        return rgba ? kOk : kFail;
+    }
     int id;
     unsigned targetWidth, targetHeight;
     RecTexture colour;

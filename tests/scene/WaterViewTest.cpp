@@ -35,11 +35,17 @@ bool isPassCall(const std::string& text) {
     }
     return false;
 }
+// A target's colour written from the processor, recorded with its bytes' sum.
+bool isColorWrite(const std::string& text) {
+    return text.rfind("renderTarget", 0) == 0 && text.find(".writeColor(") != std::string::npos;
+}
 std::vector<std::string> passCalls(const gfx::RecordingBackend& backend) {
     std::vector<std::string> out;
     for (const gfx::RecordedCall& call : backend.calls()) {
         if (isPassCall(call.text))
             out.push_back(call.text);
+        else if (isColorWrite(call.text))
+            out.push_back(call.text.substr(0, call.text.find('(')) + "(...)");
     }
     return out;
 }
@@ -146,29 +152,21 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         "effect.setTexture(depthTexture, \"renderTarget3\")",
         "effect.beginPass(1)",
         "device.drawFullScreenPass()",
-        // 4. thickness, behind the obstacle's disc in the target's depth
-        "device.setRenderTarget(renderTarget4)",
-        "device.clear(0, null, 3, 0x00000000, 1, 0)",
-        "effect.setTexture(depthTexture, null)",
-        "effect.setTexture(Texture, \"torvanine.dds\")",
-        "effect.beginPass(2)",
-        "device.drawPrimitiveUP(1, 1, 20)",
-        "device.clear(0, null, 1, 0x00000000, 1, 0)",
-        "effect.beginPass(2)",
-        "device.drawPrimitiveUP(1, " + n + ", 20)",
+        // 4. thickness, added up on the processor
+        "renderTarget4.writeColor(...)",
         // 5. the water's colour, into the second half-size target
         "device.setRenderTarget(renderTarget3)",
         "effect.setTexture(sceneTexture, \"renderTarget1\")",
         "effect.setTexture(depthTexture, \"renderTarget2\")",
         "effect.setTexture(thicknessTexture, \"renderTarget4\")",
-        "effect.beginPass(3)",
+        "effect.beginPass(2)",
         "device.drawFullScreenPass()",
         // 6. composite into the back buffer, then the sphere and the geometry over it
         "device.setRenderTarget(null)",
         "effect.setTexture(sceneTexture, null)",
         "effect.setTexture(thicknessTexture, null)",
         "effect.setTexture(shadedTexture, \"renderTarget3\")",
-        "effect.beginPass(4)",
+        "effect.beginPass(3)",
         "device.drawFullScreenPass()",
         "effect.setTechnique(\"TStandard\")",
         "effect.setTexture(Texture, \"torvanine.dds\")",
@@ -180,8 +178,7 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     EXPECT_TRUE(graphics.backend.misuse().empty());
 
     // The frame ends as the particle frame does: on the back buffer, depth test on, writes off
-    // (the geometry's), point sprites off, and blending source alpha over the target again, not
-    // the thickness pass's adding.
+    // (the geometry's), point sprites off, and blending source alpha over the target again.
     const std::vector<std::string> texts = graphics.backend.texts();
     const auto last = [&](const std::string& prefix) {
         for (auto it = texts.rbegin(); it != texts.rend(); ++it)
@@ -198,19 +195,11 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     // and with the usual depth comparison.
     EXPECT_EQ(last("device.setRenderState(174,"), "device.setRenderState(174, 0)");
     EXPECT_EQ(last("device.setRenderState(23,"), "device.setRenderState(23, 4)");
-    // The sphere's disc reaches the thickness target's depth: the depth test is on when it is
-    // drawn there (with it off, nothing is written, and the water behind the sphere would
-    // darken the drops in front of it).
-    const auto thickness =
-        std::find(texts.begin(), texts.end(), "device.setRenderTarget(renderTarget4)");
-    ASSERT_NE(thickness, texts.end());
-    const auto disc = std::find(thickness, texts.end(), "device.drawPrimitiveUP(1, 1, 20)");
-    ASSERT_NE(disc, texts.end());
-    std::string depthTest;
-    for (auto it = texts.begin(); it != disc; ++it)
-        if (it->rfind("device.setRenderState(7,", 0) == 0)
-            depthTest = *it;
-    EXPECT_EQ(depthTest, "device.setRenderState(7, 1)");
+    // The thickness written holds water: more than the alpha of every texel (255 each).
+    const auto written = std::find_if(texts.begin(), texts.end(), isColorWrite);
+    ASSERT_NE(written, texts.end());
+    const unsigned long long bytes = std::stoull(written->substr(written->find('(') + 1));
+    EXPECT_GT(bytes, 255ull * (640 / 4) * (480 / 4)) << *written;
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
         return t.rfind("device.setScissorRect(", 0) == 0 &&
                t != "device.setScissorRect(0, 0, 0, 0)";
@@ -237,9 +226,9 @@ TEST_F(WaterViewFrame, TheBodyColourIsTheMeanParticleColourOfTheFrame) {
 }
 
 // The box is drawn with the container's offset in its transform; the sphere drawn after it in
-// a water frame (into the thickness, and over the water) must still stand where the frame's
+// a water frame (over the water) must still stand where the frame's
 // transform puts it, as in the particle frame. Shaken, the offset is far from zero, and a sphere
-// drawn with the box's transform stood beside its place, its disc hiding the wrong water.
+// drawn with the box's transform stood beside its place.
 TEST_F(WaterViewFrame, TheSphereDrawnAfterTheBoxStandsWhereTheFrameTransformPutsIt) {
     obstacleEnabled = true;
     obstacle.active = true;
@@ -271,7 +260,7 @@ TEST_F(WaterViewFrame, TheSphereDrawnAfterTheBoxStandsWhereTheFrameTransformPuts
             EXPECT_EQ(current, frameTransform) << "sphere draw " << sphereDraws;
         }
     }
-    EXPECT_EQ(sphereDraws, 3) << "behind the water, into the thickness, over the water";
+    EXPECT_EQ(sphereDraws, 2) << "behind the water, over the water";
     EXPECT_TRUE(boxMoved) << "the box is drawn with the container's offset";
 }
 
