@@ -23,8 +23,7 @@
 // Draws a water frame, inside beginScene, with the back buffer cleared and the scene's vertex
 // declaration set; particleVertices must hold the frame's particles. Leaves the back buffer as
 // the target and the render states as the particle frame leaves them.
-void drawWaterFrame(WaterTargets& targets, const FrameMatrices& m,
-                    gfx::Texture* obstacleTexture);
+void drawWaterFrame(WaterTargets& targets, const FrameMatrices& m, gfx::Texture* obstacleTexture);
 
 // The mean colour of the first count particle vertices (packed ARGB), as 0..1 channels: the
 // water's body colour, so that the colour modes keep their meaning.

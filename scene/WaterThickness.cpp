@@ -11,9 +11,9 @@ constexpr float kNearestDistance = 0.001f;
 constexpr float kDomeVolume = 2.0943951f;
 
 struct Projected {
-    float x, y;       // centre in texels from the bottom-left corner
-    float viewZ;      // eye-space z (negative in front of the eye)
-    bool inView;      // the centre lies inside the view's sides
+    float x, y;   // centre in texels from the bottom-left corner
+    float viewZ;  // eye-space z (negative in front of the eye)
+    bool inView;  // the centre lies inside the view's sides
 };
 
 Projected project(const SceneVertex& v, const FrameMatrices& f, unsigned width, unsigned height) {

@@ -326,6 +326,27 @@ TEST_F(GlEndToEnd, ScreenQuadsBlendOverThePictureAndLeaveTheStatesAsTheyWere) {
     device->endScene();
 }
 
+// Pixels written from the processor land in the target as a pass draws it: row 0 at the bottom
+// (gl_FragCoord.y 0.5), where glReadPixels reads first.
+TEST_F(GlEndToEnd, ColourWrittenIntoATargetKeepsItsRowsFromTheBottomUp) {
+    gfx::Device* device = render.device;
+    gfx::RenderTarget* target = nullptr;
+    ASSERT_EQ(device->createRenderTarget(3, 2, gfx::kRenderTargetLinear, &target), gfx::kOk);
+    std::vector<std::uint8_t> written(3 * 2 * 4);
+    for (std::size_t i = 0; i < written.size(); ++i)
+        written[i] = std::uint8_t(10 * i + 1);
+    ASSERT_EQ(target->writeColor(written.data()), gfx::kOk);
+    EXPECT_EQ(target->writeColor(nullptr), gfx::kFail);
+
+    ASSERT_EQ(device->setRenderTarget(target), gfx::kOk);
+    std::vector<std::uint8_t> read(written.size(), 0);
+    glReadPixels(0, 0, 3, 2, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    device->setRenderTarget(nullptr);
+    target->release();
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GlEndToEnd, PresentKeepsTheDisplayRate) {
     SDL_DisplayMode mode{};
     int refresh = 0;

@@ -26,7 +26,7 @@ const std::string kReleaseParticle = "texture(\"graph.bmp\").release()";
 
 // The water view's set-up after the textures: its effect beside the program, then its targets at
 // half the back buffer's size (scene; distances; distances smoothed across, then the colour) and
-// quarter (thickness, with depth).
+// quarter (thickness, filtered linearly, without depth).
 std::vector<std::string> waterSetUp() {
     return {"gfx.createEffectFromFile(device, \"" + platform::executableDirectory() +
                 "water.bin\", null, null, 2, null)",
@@ -34,7 +34,7 @@ std::vector<std::string> waterSetUp() {
             "device.createRenderTarget(320, 240, 3)",
             "device.createRenderTarget(320, 240, 1)",
             "device.createRenderTarget(320, 240, 3)",
-            "device.createRenderTarget(160, 120, 3)"};
+            "device.createRenderTarget(160, 120, 2)"};
 }
 const std::vector<std::string> kWaterRelease = {
     "renderTarget4.release()", "renderTarget3.release()", "renderTarget2.release()",

@@ -53,8 +53,8 @@ struct Picture {
 
 Picture thicknessOf(const std::vector<SceneVertex>& spheres, const HidingDisc& disc = {}) {
     Picture p;
-    addSphereThickness(spheres.data(), std::uint32_t(spheres.size()), eyeAtOrigin(), kRadiusOfSprite,
-                       kPerSphere, disc, kWidth, kHeight, p.sum());
+    addSphereThickness(spheres.data(), std::uint32_t(spheres.size()), eyeAtOrigin(),
+                       kRadiusOfSprite, kPerSphere, disc, kWidth, kHeight, p.sum());
     EXPECT_TRUE(p.guardsKept());
     return p;
 }
@@ -87,9 +87,9 @@ TEST(WaterThickness, ASphereSmallerThanTwoTexelsAddsItsVolumeToOneTexel) {
     for (const float size : {0.01f, 0.2f, 0.35f}) {
         SCOPED_TRACE(size);
         Picture p = thicknessOf({sphere(0.0f, 0.0f, -40.0f, size)});
-        EXPECT_EQ(std::count_if(p.sum(), p.sum() + kWidth * kHeight,
-                                [](float t) { return t != 0.0f; }),
-                  1);
+        EXPECT_EQ(
+            std::count_if(p.sum(), p.sum() + kWidth * kHeight, [](float t) { return t != 0.0f; }),
+            1);
         EXPECT_GT(p.at(80, 60), 0.0f) << "the texel whose corner the centre is on";
         const float half = std::max(
             size * kRadiusOfSprite * eyeAtOrigin().projection.m[1][1] * 0.5f * kHeight / 40.0f,
@@ -141,7 +141,8 @@ TEST(WaterThickness, TheMovingSphereHidesTheWaterBehindItNotInFrontOfIt) {
     EXPECT_GT(inFront, 0.0f);
     EXPECT_EQ(thicknessOf({sphere(0.0f, 0.0f, -20.0f)}, disc).total(), inFront) << "in front";
     // Behind the disc's rim, only the part outside the disc counts.
-    const SceneVertex rim = sphere(disc.radius / 80.0f * 40.0f / m.projection.m[0][0], 0.0f, -40.0f);
+    const SceneVertex rim =
+        sphere(disc.radius / 80.0f * 40.0f / m.projection.m[0][0], 0.0f, -40.0f);
     const float whole = thicknessOf({rim}).total();
     const float seen = thicknessOf({rim}, disc).total();
     EXPECT_GT(seen, 0.2f * whole);
