@@ -87,22 +87,30 @@ void addSphereThickness(const SceneVertex* vertices, std::uint32_t n, const Fram
                 sum[std::size_t(ty) * width + tx] += kDomeVolume * half * half * perSphere;
             continue;
         }
-        // Each texel whose centre lies in the point adds the dome's height there.
+        // Each texel whose centre lies in the point adds the dome's height there. Row by row,
+        // the texels inside the dome's rim are found first, so the loop over them has no test
+        // (unless the disc may hide some).
+        const float across = 1.0f / half;
         const int x0 = std::max(int(std::ceil(p.x - half - 0.5f)), 0);
         const int x1 = std::min(int(std::ceil(p.x + half - 0.5f)), int(width));
         const int y0 = std::max(int(std::ceil(p.y - half - 0.5f)), 0);
         const int y1 = std::min(int(std::ceil(p.y + half - 0.5f)), int(height));
         for (int ty = y0; ty < y1; ++ty) {
             const float cy = float(ty) + 0.5f;
-            const float py = (cy - p.y) / half;
+            const float py = (cy - p.y) * across;
+            const float left = 1.0f - py * py;
+            if (!(left >= 0.0f))
+                continue;
+            const float reach = half * std::sqrt(left);
+            const int from = std::max(int(std::ceil(p.x - reach - 0.5f)), x0);
+            const int to = std::min(int(std::floor(p.x + reach - 0.5f)) + 1, x1);
             float* row = sum + std::size_t(ty) * width;
-            for (int tx = x0; tx < x1; ++tx) {
+            for (int tx = from; tx < to; ++tx) {
                 const float cx = float(tx) + 0.5f;
-                const float px = (cx - p.x) / half;
-                const float r2 = px * px + py * py;
-                if (r2 > 1.0f || hidden(cx, cy))
+                const float px = (cx - p.x) * across;
+                if (behindDisc && hidden(cx, cy))
                     continue;
-                row[tx] += perSphere * std::sqrt(1.0f - r2);
+                row[tx] += perSphere * std::sqrt(std::max(left - px * px, 0.0f));
             }
         }
     }
