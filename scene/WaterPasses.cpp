@@ -1,6 +1,7 @@
 #include "scene/WaterPasses.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fluid/Fluid.h"
 #include "fluid/Obstacle.h"
@@ -37,6 +38,9 @@ constexpr float kThicknessPerSphere = 0.05f;
 // Texels of the half-size targets around the spheres' rectangle that the passes also cover:
 // the shading and the full-size pass read one texel beyond the water.
 constexpr unsigned kRectMargin = 2;
+// How far the colour pass displaces its reads of the scene behind the water, at most, as a
+// fraction of the picture's width and height (the normal's x and y times this).
+constexpr float kRefractionReach = 0.035f;
 
 // The order the spheres are drawn in, rewritten every frame.
 std::uint16_t sphereOrder[Fluid::kMaxParticles];
@@ -73,12 +77,22 @@ void beginTarget(gfx::Device* device, gfx::RenderTarget* target, std::uint32_t f
     device->setScissorRect(&rect);
 }
 
-// 1. The scene behind the water, as the particle frame draws it.
-void drawSceneBehind(const WaterTargets& t, const FrameMatrices& m, gfx::Texture* obstacleTexture) {
+// 1. The scene behind the water, as the particle frame draws it, over the water's rectangle and
+// as far around it as the refraction reads (and one texel more for the linear filter): the
+// rest of the target is never read.
+void drawSceneBehind(const WaterTargets& t, const FrameMatrices& m, gfx::Texture* obstacleTexture,
+                     const gfx::ScreenRect& half) {
     gfx::Device* device = render.device;
     gfx::Effect* scene = render.effect;
-    device->setRenderTarget(t.scene);
-    device->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kFrameClearColor, 1.0f, 0);
+    const unsigned width = t.scene->width(), height = t.scene->height();
+    const auto reach = [](unsigned size) {
+        return unsigned(std::ceil(kRefractionReach * float(size))) + 1;
+    };
+    const unsigned rx = reach(width), ry = reach(height);
+    const gfx::ScreenRect read{half.left > rx ? half.left - rx : 0,
+                               half.top > ry ? half.top - ry : 0, std::min(half.right + rx, width),
+                               std::min(half.bottom + ry, height)};
+    beginTarget(device, t.scene, gfx::kClearTarget | gfx::kClearZBuffer, kFrameClearColor, read);
     unsigned passCount = 0;
     scene->setTechnique(kStandardTechnique);
     scene->begin(&passCount, gfx::kEffectDoNotSaveState);
@@ -103,8 +117,8 @@ void drawSphereDistances(const WaterTargets& t, const FrameMatrices& m, std::uin
 
 // The water's parameters, with w the depth at which a full-screen pass is drawn (0 to 1).
 gfx::Vector4 waterParams(float passDepth) {
-    return gfx::Vector4{cameraDistance + kDepthRangeBeyondOrigin, kSphereRadiusOfSprite, 0.0f,
-                        passDepth};
+    return gfx::Vector4{cameraDistance + kDepthRangeBeyondOrigin, kSphereRadiusOfSprite,
+                        kRefractionReach, passDepth};
 }
 
 // Confines a full-screen pass into the current target to the texels whose stored depth is
@@ -214,12 +228,12 @@ void drawWaterFrame(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obsta
     gfx::Effect* water = t.effect;
     const std::uint32_t n = fluid.particleCount;
 
-    drawSceneBehind(t, m, obstacleTexture);
-
     const gfx::ScreenRect half =
         waterScreenRect(particleVertices, n, m.worldViewProj, m.projection, t.distance->width(),
                         t.distance->height(), kSphereRadiusOfSprite, kRectMargin);
     if (half.right > half.left && half.bottom > half.top) {
+        device->setRenderState(gfx::kScissorTestEnable, 1);
+        drawSceneBehind(t, m, obstacleTexture, half);
         setEffectMatrix(water, "matWorldViewProj", m.worldViewProj);
         setEffectMatrix(water, "matWorldView", m.worldView);
         setEffectMatrix(water, "matProj", m.projection);
@@ -232,7 +246,6 @@ void drawWaterFrame(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obsta
         unsigned passCount = 0;
         water->setTechnique(kWaterTechnique);
         water->begin(&passCount, gfx::kEffectDoNotSaveState);
-        device->setRenderState(gfx::kScissorTestEnable, 1);
         drawSphereDistances(t, m, n, half);
         smoothDistances(t, half);
         addThickness(t, m, n);

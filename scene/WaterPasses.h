@@ -11,7 +11,8 @@
 //      the half-size texels (the outline where the coverage crosses a threshold), the colour
 //      spread by linear filtering, the depth written; then the sphere and the reference geometry
 //      over it as in the particle frame.
-// Passes 2 to 6 run only over the rectangle of the screen the particles can cover.
+// Passes 2 to 6 run only over the rectangle of the screen the particles can cover, pass 1 over it
+// and as far around it as the refraction reads; with no particle on screen none of them runs.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -195,6 +196,30 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     // and with the usual depth comparison.
     EXPECT_EQ(last("device.setRenderState(174,"), "device.setRenderState(174, 0)");
     EXPECT_EQ(last("device.setRenderState(23,"), "device.setRenderState(23, 4)");
+    // The scene behind the water is drawn over the water's rectangle (the one the spheres are
+    // drawn in) and as far around it as the refraction reads: 0.035 of the 320 x 240 target,
+    // and one texel more.
+    const auto scissorAfter = [&](const std::string& target) {
+        auto it = std::find(texts.begin(), texts.end(), "device.setRenderTarget(" + target + ")");
+        it = std::find_if(it, texts.end(), [](const std::string& t) {
+            return t.rfind("device.setScissorRect(", 0) == 0;
+        });
+        gfx::ScreenRect r{};
+        EXPECT_NE(it, texts.end()) << target;
+        if (it != texts.end())
+            EXPECT_EQ(std::sscanf(it->c_str(), "device.setScissorRect(%u, %u, %u, %u)", &r.left,
+                                  &r.top, &r.right, &r.bottom),
+                      4);
+        return r;
+    };
+    const gfx::ScreenRect behind = scissorAfter("renderTarget1");
+    const gfx::ScreenRect water = scissorAfter("renderTarget2");
+    ASSERT_GT(water.right, water.left);
+    EXPECT_EQ(behind.left, water.left > 13 ? water.left - 13 : 0);
+    EXPECT_EQ(behind.right, std::min(water.right + 13, 320u));
+    EXPECT_EQ(behind.top, water.top > 10 ? water.top - 10 : 0);
+    EXPECT_EQ(behind.bottom, std::min(water.bottom + 10, 240u));
+
     // The thickness written holds water: more than the alpha of every texel (255 each).
     const auto written = std::find_if(texts.begin(), texts.end(), isColorWrite);
     ASSERT_NE(written, texts.end());
