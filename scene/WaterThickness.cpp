@@ -88,8 +88,8 @@ void addSphereThickness(const SceneVertex* vertices, std::uint32_t n, const Fram
             continue;
         }
         // Each texel whose centre lies in the point adds the dome's height there. Row by row,
-        // the texels inside the dome's rim are found first, so the loop over them has no test
-        // (unless the disc may hide some).
+        // the texels inside the dome's rim are found first, so the loop over them tests only
+        // the disc (and that only when the sphere is behind it).
         const float across = 1.0f / half;
         const int x0 = std::max(int(std::ceil(p.x - half - 0.5f)), 0);
         const int x1 = std::min(int(std::ceil(p.x + half - 0.5f)), int(width));
@@ -108,7 +108,7 @@ void addSphereThickness(const SceneVertex* vertices, std::uint32_t n, const Fram
             for (int tx = from; tx < to; ++tx) {
                 const float cx = float(tx) + 0.5f;
                 const float px = (cx - p.x) * across;
-                if (behindDisc && hidden(cx, cy))
+                if (hidden(cx, cy))
                     continue;
                 row[tx] += perSphere * std::sqrt(std::max(left - px * px, 0.0f));
             }

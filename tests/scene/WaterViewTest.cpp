@@ -251,9 +251,9 @@ TEST_F(WaterViewFrame, TheBodyColourIsTheMeanParticleColourOfTheFrame) {
 }
 
 // The box is drawn with the container's offset in its transform; the sphere drawn after it in
-// a water frame (over the water) must still stand where the frame's
-// transform puts it, as in the particle frame. Shaken, the offset is far from zero, and a sphere
-// drawn with the box's transform stood beside its place.
+// a water frame (over the water) must still stand where the frame's transform puts it, as in the
+// particle frame. Shaken, the offset is far from zero, and a sphere drawn with the box's
+// transform stood beside its place.
 TEST_F(WaterViewFrame, TheSphereDrawnAfterTheBoxStandsWhereTheFrameTransformPutsIt) {
     obstacleEnabled = true;
     obstacle.active = true;
