@@ -325,6 +325,18 @@ public:
             *target = nullptr;
         return kFail;
     }
+    // Makes a target of depthOf's size whose depth buffer is depthOf's: draws into either are
+    // tested against, and write, the same depths, so that what one pass marked there confines
+    // the next pass into the other. depthOf must have a depth buffer of its own; flags: only
+    // kRenderTargetLinear.
+    virtual Result createRenderTargetSharingDepth(RenderTarget* depthOf, std::uint32_t flags,
+                                                  RenderTarget** target) {
+        (void)depthOf;
+        (void)flags;
+        if (target)
+            *target = nullptr;
+        return kFail;
+    }
     // Sends the draws and clears that follow to target (null: the back buffer), over the whole
     // of it. beginScene and present go back to the back buffer. The scissor rectangle becomes
     // the whole of the new target.

@@ -133,24 +133,20 @@ void onlyOverWater(gfx::Effect* water) {
 }
 
 // 3. Smoothed across into the second target, then down back into the first. The target drawn
-// to is never a texture of the pass. The pass across marks the water's texels in the second
-// target's depth (drawn at depth 0.5, the texels without water discarded); the pass down runs
-// over the water's texels of the first target alone, whose depth the spheres wrote.
+// to is never a texture of the pass. Both targets share the depth buffer in which the spheres
+// marked the water's texels, so both passes run over those alone.
 void smoothDistances(const WaterTargets& t, const gfx::ScreenRect& half) {
     gfx::Device* device = render.device;
-    beginTarget(device, t.across, gfx::kClearTarget | gfx::kClearZBuffer, kNoWater, half);
-    device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
-    device->setRenderState(gfx::kZWriteEnable, 1);
+    beginTarget(device, t.across, gfx::kClearTarget, kNoWater, half);
+    onlyOverWater(t.effect);
     setTextureParameter(t.effect, "depthTexture", t.distance);
     setEffectVector(t.effect, "blurStep", gfx::Vector4{1.0f, 0.0f, 0.0f, 0.0f});
-    setEffectVector(t.effect, "waterParams", waterParams(0.5f));
     t.effect->beginPass(kPassSmooth);
     device->drawFullScreenPass();
     t.effect->endPass();
 
     device->setRenderTarget(t.distance);
     device->setScissorRect(&half);
-    onlyOverWater(t.effect);
     setTextureParameter(t.effect, "depthTexture", t.across);
     setEffectVector(t.effect, "blurStep", gfx::Vector4{0.0f, 1.0f, 0.0f, 0.0f});
     t.effect->beginPass(kPassSmooth);
@@ -174,8 +170,8 @@ void addThickness(WaterTargets& t, const FrameMatrices& m, std::uint32_t n) {
     t.thickness->writeColor(t.thicknessPixels.data());
 }
 
-// 5. The water's colour at half size, into the second target over the water's texels that its
-// depth marks; the others keep alpha 0 from its clear.
+// 5. The water's colour at half size, into the second target over the water's texels that the
+// shared depth marks; the others keep alpha 0 from its clear.
 void shadeWater(const WaterTargets& t, const gfx::ScreenRect& half) {
     gfx::Device* device = render.device;
     device->setRenderTarget(t.across);

@@ -53,15 +53,16 @@ bool WaterTargets::make(gfx::Device* device, char* reason, std::size_t size) {
     // with spheres and to smooth; they are packed, so read texel by texel, and the full-size
     // pass interpolates them itself. The colour at half size, spread by linear filtering. The
     // thickness at quarter size: it only tints, and is read smoothly; it is made on the
-    // processor, so it needs no depth. Each half-size target but the scene keeps in its depth
-    // buffer which texels hold water.
+    // processor, so it needs no depth. The distances and the smoothed distances share one
+    // depth buffer, in which the spheres mark the texels that hold water: every later pass at
+    // half size runs over those alone.
     const unsigned halfW = (width + 1) / 2, halfH = (height + 1) / 2;
     const unsigned quarterW = (width + 3) / 4, quarterH = (height + 3) / 4;
     if (device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
                                    &scene) != gfx::kOk ||
         device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth, &distance) != gfx::kOk ||
-        device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
-                                   &across) != gfx::kOk ||
+        device->createRenderTargetSharingDepth(distance, gfx::kRenderTargetLinear, &across) !=
+            gfx::kOk ||
         device->createRenderTarget(quarterW, quarterH, gfx::kRenderTargetLinear, &thickness) !=
             gfx::kOk) {
         std::snprintf(reason, size, "the device cannot make its off-screen targets");

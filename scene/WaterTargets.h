@@ -13,10 +13,11 @@ struct WaterTargets {
     // Half size, with depth, read with linear filtering: the scene behind the water.
     gfx::RenderTarget* scene = nullptr;
     // Half size, with depth: the spheres' distances from the eye, then the smoothed distances.
+    // The spheres' depth marks the water's texels.
     gfx::RenderTarget* distance = nullptr;
-    // Half size, with depth, linear: the distances smoothed across, on their way back into
-    // distance; then the water's colour, which the full-size pass spreads smoothly. Its depth
-    // marks the water's texels, so that the colour is worked out for those alone.
+    // Half size, linear, drawing into distance's depth: the distances smoothed across, on their
+    // way back into distance; then the water's colour, which the full-size pass spreads
+    // smoothly. The shared depth confines both to the water's texels.
     gfx::RenderTarget* across = nullptr;
     // Quarter size, linear: the water's thickness, added up on the processor in thicknessSum
     // (a float a texel), packed into thicknessPixels (RGBA8) and written into the target.

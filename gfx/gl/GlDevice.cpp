@@ -449,10 +449,28 @@ Result GlDevice::createRenderTarget(unsigned width, unsigned height, std::uint32
     if (width == 0 || height == 0 || width > unsigned(maxSize) || height > unsigned(maxSize) ||
         (flags & ~(kRenderTargetDepth | kRenderTargetLinear)) != 0)
         return kFail;
+    return makeRenderTarget(width, height, flags, nullptr, target);
+}
+
+Result GlDevice::createRenderTargetSharingDepth(RenderTarget* depthOf, std::uint32_t flags,
+                                                RenderTarget** target) {
+    if (!target)
+        return kFail;
+    *target = nullptr;
+    auto* owner = dynamic_cast<GlRenderTarget*>(depthOf);
+    if (!owner || owner->device() != this || !owner->depthBuffer() ||
+        (flags & ~kRenderTargetLinear) != 0)
+        return kFail;
+    return makeRenderTarget(owner->width(), owner->height(), flags, owner->depthBuffer(), target);
+}
+
+Result GlDevice::makeRenderTarget(unsigned width, unsigned height, std::uint32_t flags,
+                                  std::shared_ptr<GlDepthBuffer> sharedDepth,
+                                  RenderTarget** target) {
     auto* made = new GlRenderTarget(this, width, height);
     bool ready = false;
     try {
-        ready = made->init(flags);
+        ready = made->init(flags, std::move(sharedDepth));
     } catch (const std::bad_alloc&) {
         // Out of memory halfway: what was made so far is given back before the caller hears.
         made->release();

@@ -32,6 +32,7 @@ namespace gfx::gl {
 
 class GlDevice;
 class GlRenderTarget;
+struct GlDepthBuffer;
 
 // Base of the objects a device makes: each holds a reference on its device.
 class DeviceChild {
@@ -95,6 +96,8 @@ public:
     Result getBackBufferSize(unsigned* width, unsigned* height) override;
     Result createRenderTarget(unsigned width, unsigned height, std::uint32_t flags,
                               RenderTarget** target) override;
+    Result createRenderTargetSharingDepth(RenderTarget* depthOf, std::uint32_t flags,
+                                          RenderTarget** target) override;
     Result setRenderTarget(RenderTarget* target) override;
     Result drawFullScreenPass() override;
     Result setScissorRect(const ScreenRect* rect) override;
@@ -133,6 +136,10 @@ public:
 
 private:
     bool prepareDraw(const void* vertices, std::size_t bytes, unsigned stride);
+    // A target of width x height; with sharedDepth (another target's) it draws into that one
+    // instead of a depth buffer of its own.
+    Result makeRenderTarget(unsigned width, unsigned height, std::uint32_t flags,
+                            std::shared_ptr<GlDepthBuffer> sharedDepth, RenderTarget** target);
     void destroy();
 
     std::unique_ptr<Context> context_;

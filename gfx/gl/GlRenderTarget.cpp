@@ -8,21 +8,23 @@ namespace gfx::gl {
 GlRenderTarget::GlRenderTarget(GlDevice* device, unsigned width, unsigned height)
     : DeviceChild(device), width_(width), height_(height) {}
 
+GlDepthBuffer::~GlDepthBuffer() {
+    if (!device->contextLost())
+        glDeleteRenderbuffers(1, &id);
+}
+
 GlRenderTarget::~GlRenderTarget() {
     // Drawing that follows goes to the back buffer, not to a framebuffer that is gone.
     device()->forgetRenderTarget(this);
-    if (!device()->contextLost()) {
-        if (framebuffer_)
-            glDeleteFramebuffers(1, &framebuffer_);
-        if (depthBuffer_)
-            glDeleteRenderbuffers(1, &depthBuffer_);
-    }
+    if (!device()->contextLost() && framebuffer_)
+        glDeleteFramebuffers(1, &framebuffer_);
+    depth_.reset();
     // The texture deletes its own name, or forgets it on a lost context.
     if (texture_)
         texture_->release();
 }
 
-bool GlRenderTarget::init(std::uint32_t flags) {
+bool GlRenderTarget::init(std::uint32_t flags, std::shared_ptr<GlDepthBuffer> sharedDepth) {
     GLuint id = 0;
     glGenTextures(1, &id);
     try {
@@ -45,14 +47,23 @@ bool GlRenderTarget::init(std::uint32_t flags) {
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, 0);
-    if (flags & kRenderTargetDepth) {
-        glGenRenderbuffers(1, &depthBuffer_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+    if (sharedDepth) {
+        depth_ = std::move(sharedDepth);
+    } else if (flags & kRenderTargetDepth) {
+        GLuint id = 0;
+        glGenRenderbuffers(1, &id);
+        try {
+            depth_ = std::make_shared<GlDepthBuffer>(device(), id);
+        } catch (const std::bad_alloc&) {
+            glDeleteRenderbuffers(1, &id);
+            throw;
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, id);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, GLsizei(width_),
                               GLsizei(height_));
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                  depthBuffer_);
     }
+    if (depth_)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_->id);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     device()->bindCurrentTarget();
     return complete;

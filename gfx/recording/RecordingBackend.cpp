@@ -271,6 +271,19 @@ struct RecDevice final : Recorded<Device> {
                            : backend.make<RecRenderTarget>(backend, ++renderTargets, width, height);
         return fail ? kFail : kOk;
     }
+    Result createRenderTargetSharingDepth(RenderTarget* depthOf, std::uint32_t flags,
+                                          RenderTarget** target) override {
+        auto* owner = dynamic_cast<RecRenderTarget*>(depthOf);
+        const bool fail = !target || !owner || backend.takeRenderTargetFailure();
+        call(format("createRenderTargetSharingDepth(%s, %u)",
+                    owner ? owner->name.c_str() : pointer(depthOf).c_str(), unsigned(flags)),
+             fail ? kFail : kOk);
+        if (target)
+            *target = fail ? nullptr
+                           : backend.make<RecRenderTarget>(backend, ++renderTargets,
+                                                           owner->targetWidth, owner->targetHeight);
+        return fail ? kFail : kOk;
+    }
     Result setRenderTarget(RenderTarget* target) override {
         auto* t = dynamic_cast<RecRenderTarget*>(target);
         call("setRenderTarget(" + (t ? t->name : pointer(target)) + ")");

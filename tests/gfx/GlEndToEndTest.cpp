@@ -347,6 +347,45 @@ TEST_F(GlEndToEnd, ColourWrittenIntoATargetKeepsItsRowsFromTheBottomUp) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A target made to share another's depth draws against the depths written through either, and
+// keeps them after the target that made the depth buffer is gone, while it is the one bound.
+TEST_F(GlEndToEnd, ATargetSharingDepthSeesTheOtherTargetsDepth) {
+    gfx::Device* device = render.device;
+    gfx::RenderTarget *owner = nullptr, *sharer = nullptr, *noDepth = nullptr;
+    ASSERT_EQ(device->createRenderTarget(8, 4, gfx::kRenderTargetDepth, &owner), gfx::kOk);
+    ASSERT_EQ(device->createRenderTarget(8, 4, 0, &noDepth), gfx::kOk);
+    gfx::RenderTarget* refused = noDepth;
+    EXPECT_EQ(device->createRenderTargetSharingDepth(noDepth, 0, &refused), gfx::kFail);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(device->createRenderTargetSharingDepth(owner, gfx::kRenderTargetDepth, &refused),
+              gfx::kFail);
+    EXPECT_EQ(device->createRenderTargetSharingDepth(nullptr, 0, &refused), gfx::kFail);
+    EXPECT_EQ(device->createRenderTargetSharingDepth(owner, 0, nullptr), gfx::kFail);
+    ASSERT_EQ(device->createRenderTargetSharingDepth(owner, gfx::kRenderTargetLinear, &sharer),
+              gfx::kOk);
+    EXPECT_EQ(sharer->width(), 8u);
+    EXPECT_EQ(sharer->height(), 4u);
+
+    // Depth 1 everywhere through the owner, then 0.25 over the left half through the sharer.
+    ASSERT_EQ(device->setRenderTarget(owner), gfx::kOk);
+    device->clear(0, nullptr, gfx::kClearZBuffer, 0, 1.0f, 0);
+    ASSERT_EQ(device->setRenderTarget(sharer), gfx::kOk);
+    const std::int32_t leftHalf[4] = {0, 0, 4, 4};
+    device->clear(1, leftHalf, gfx::kClearZBuffer, 0, 0.25f, 0);
+    owner->release();
+    noDepth->release();
+
+    float depth[8 * 4] = {};
+    glReadPixels(0, 0, 8, 4, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    device->setRenderTarget(nullptr);
+    sharer->release();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_NEAR(depth[y * 8 + x], x < 4 ? 0.25f : 1.0f, 1e-6f) << x << ", " << y;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GlEndToEnd, PresentKeepsTheDisplayRate) {
     SDL_DisplayMode mode{};
     int refresh = 0;

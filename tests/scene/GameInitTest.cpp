@@ -25,15 +25,15 @@ const std::string kReleaseObstacle = "texture(\"torvanine.dds\").release()";
 const std::string kReleaseParticle = "texture(\"graph.bmp\").release()";
 
 // The water view's set-up after the textures: its effect beside the program, then its targets at
-// half the back buffer's size (scene; distances; distances smoothed across, then the colour) and
-// quarter (thickness, filtered linearly, without depth).
+// half the back buffer's size (scene; distances; distances smoothed across, then the colour, in
+// the distances' depth) and quarter (thickness, filtered linearly, without depth).
 std::vector<std::string> waterSetUp() {
     return {"gfx.createEffectFromFile(device, \"" + platform::executableDirectory() +
                 "water.bin\", null, null, 2, null)",
             "device.getBackBufferSize()",
             "device.createRenderTarget(320, 240, 3)",
             "device.createRenderTarget(320, 240, 1)",
-            "device.createRenderTarget(320, 240, 3)",
+            "device.createRenderTargetSharingDepth(renderTarget2, 2)",
             "device.createRenderTarget(160, 120, 2)"};
 }
 const std::vector<std::string> kWaterRelease = {

@@ -61,6 +61,11 @@ public:
         *target = &target_;
         return gfx::kOk;
     }
+    gfx::Result createRenderTargetSharingDepth(gfx::RenderTarget*, std::uint32_t,
+                                               gfx::RenderTarget** target) override {
+        *target = &target_;
+        return gfx::kOk;
+    }
     gfx::Result setRenderTarget(gfx::RenderTarget*) override { return gfx::kOk; }
     gfx::Result drawFullScreenPass() override {
         ++fullScreenPasses;

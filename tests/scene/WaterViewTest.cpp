@@ -145,7 +145,7 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         "device.drawIndexedPrimitiveUP(1, 0, " + n + ", " + n + ", 101, 20)",
         // 3. smoothing across, then down
         "device.setRenderTarget(renderTarget3)",
-        "device.clear(0, null, 3, 0x00000000, 1, 0)",
+        "device.clear(0, null, 1, 0x00000000, 1, 0)",
         "effect.setTexture(depthTexture, \"renderTarget2\")",
         "effect.beginPass(1)",
         "device.drawFullScreenPass()",
@@ -196,6 +196,31 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     // and with the usual depth comparison.
     EXPECT_EQ(last("device.setRenderState(174,"), "device.setRenderState(174, 0)");
     EXPECT_EQ(last("device.setRenderState(23,"), "device.setRenderState(23, 4)");
+    // Every full-screen pass at half size (both smoothing passes, the colour) runs over the
+    // texels the spheres marked in the shared depth alone: depth tested with "greater", without
+    // writing it.
+    const auto stateAt = [&](std::vector<std::string>::const_iterator at,
+                             const std::string& prefix) {
+        for (auto it = std::make_reverse_iterator(at); it != texts.rend(); ++it)
+            if (it->rfind(prefix, 0) == 0)
+                return *it;
+        return std::string();
+    };
+    int halfSizePasses = 0;
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (*it != "device.drawFullScreenPass()")
+            continue;
+        const bool backBuffer =
+            stateAt(it, "device.setRenderTarget(") == "device.setRenderTarget(null)";
+        if (backBuffer)
+            continue;
+        ++halfSizePasses;
+        EXPECT_EQ(stateAt(it, "device.setRenderState(23,"), "device.setRenderState(23, 5)");
+        EXPECT_EQ(stateAt(it, "device.setRenderState(14,"), "device.setRenderState(14, 0)");
+        EXPECT_EQ(stateAt(it, "device.setRenderState(7,"), "device.setRenderState(7, 1)");
+    }
+    EXPECT_EQ(halfSizePasses, 3);
+
     // The scene behind the water is drawn over the water's rectangle (the one the spheres are
     // drawn in) and as far around it as the refraction reads: 0.035 of the 320 x 240 target,
     // and one texel more.
@@ -206,10 +231,11 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         });
         gfx::ScreenRect r{};
         EXPECT_NE(it, texts.end()) << target;
-        if (it != texts.end())
+        if (it != texts.end()) {
             EXPECT_EQ(std::sscanf(it->c_str(), "device.setScissorRect(%u, %u, %u, %u)", &r.left,
                                   &r.top, &r.right, &r.bottom),
                       4);
+        }
         return r;
     };
     const gfx::ScreenRect behind = scissorAfter("renderTarget1");
