@@ -3,6 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+bool sphereExtent(const SceneVertex& v, const gfx::Matrix& m, const gfx::Matrix& projection,
+                  float radiusOfSprite, SphereExtent& extent) {
+    const float x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0];
+    const float y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1];
+    const float w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + m.m[3][3];
+    const float radius = v.w * radiusOfSprite;
+    // w is the distance in front of the eye.
+    if (!(w > radius))
+        return false;
+    const float nx = x / w, ny = y / w;
+    const float rx = radius * projection.m[0][0] / (w - radius);
+    const float ry = radius * projection.m[1][1] / (w - radius);
+    extent = SphereExtent{nx - rx, nx + rx, ny - ry, ny + ry};
+    return true;
+}
+
 gfx::ScreenRect waterScreenRect(const SceneVertex* vertices, std::uint32_t n,
                                 const gfx::Matrix& worldViewProj, const gfx::Matrix& projection,
                                 unsigned width, unsigned height, float radiusOfSprite,
@@ -10,26 +26,16 @@ gfx::ScreenRect waterScreenRect(const SceneVertex* vertices, std::uint32_t n,
     const gfx::ScreenRect whole{0, 0, width, height};
     if (n == 0)
         return gfx::ScreenRect{0, 0, 0, 0};
-    const gfx::Matrix& m = worldViewProj;
     // Extent in normalised device coordinates, y up.
     float left = 3.0e38f, right = -3.0e38f, bottom = 3.0e38f, top = -3.0e38f;
     for (std::uint32_t i = 0; i < n; ++i) {
-        const SceneVertex& v = vertices[i];
-        const float x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0];
-        const float y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1];
-        const float w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + m.m[3][3];
-        const float radius = v.w * radiusOfSprite;
-        // w is the distance in front of the eye; a sphere that reaches the eye's plane (or a
-        // position that is not a number) may cover anything.
-        if (!(w > radius))
+        SphereExtent e;
+        if (!sphereExtent(vertices[i], worldViewProj, projection, radiusOfSprite, e))
             return whole;
-        const float nx = x / w, ny = y / w;
-        const float rx = radius * projection.m[0][0] / (w - radius);
-        const float ry = radius * projection.m[1][1] / (w - radius);
-        left = std::min(left, nx - rx);
-        right = std::max(right, nx + rx);
-        bottom = std::min(bottom, ny - ry);
-        top = std::max(top, ny + ry);
+        left = std::min(left, e.left);
+        right = std::max(right, e.right);
+        bottom = std::min(bottom, e.bottom);
+        top = std::max(top, e.top);
     }
     // To pixels, y down from the top, widened by the margin and clamped to the target.
     const auto toPixels = [](float ndc, float size, bool down) {

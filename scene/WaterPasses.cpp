@@ -15,6 +15,7 @@
 #include "scene/StandardTechnique.h"
 #include "scene/WaterBounds.h"
 #include "scene/WaterThickness.h"
+#include "scene/WaterTiles.h"
 
 namespace {
 constexpr const char* kWaterTechnique = "TWater";
@@ -75,6 +76,19 @@ void beginTarget(gfx::Device* device, gfx::RenderTarget* target, std::uint32_t f
     device->setRenderTarget(target);
     device->clear(0, nullptr, flags, color, 1.0f, 0);
     device->setScissorRect(&rect);
+}
+
+// Draws the current pass over the runs of squares the spheres reach (marked for this frame in
+// t.waterTiles), cut to the water's rectangle half: scale 1 into a half-size target, 2 into the
+// back buffer. A pass over the whole rectangle would shade its empty corners too.
+void drawOverWaterTiles(const WaterTargets& t, const gfx::ScreenRect& half, unsigned scale) {
+    gfx::Device* device = render.device;
+    forEachCoveredRun(t.waterTiles, t.waterTileCovered.data(), half,
+                      [&](const gfx::ScreenRect& run) {
+                          const gfx::ScreenRect r = scaled(run, scale, 1, t.width, t.height);
+                          device->setScissorRect(&r);
+                          device->drawFullScreenPass();
+                      });
 }
 
 // 1. The scene behind the water, as the particle frame draws it, over the water's rectangle and
@@ -142,15 +156,14 @@ void smoothDistances(const WaterTargets& t, const gfx::ScreenRect& half) {
     setTextureParameter(t.effect, "depthTexture", t.distance);
     setEffectVector(t.effect, "blurStep", gfx::Vector4{1.0f, 0.0f, 0.0f, 0.0f});
     t.effect->beginPass(kPassSmooth);
-    device->drawFullScreenPass();
+    drawOverWaterTiles(t, half, 1);
     t.effect->endPass();
 
     device->setRenderTarget(t.distance);
-    device->setScissorRect(&half);
     setTextureParameter(t.effect, "depthTexture", t.across);
     setEffectVector(t.effect, "blurStep", gfx::Vector4{0.0f, 1.0f, 0.0f, 0.0f});
     t.effect->beginPass(kPassSmooth);
-    device->drawFullScreenPass();
+    drawOverWaterTiles(t, half, 1);
     t.effect->endPass();
     device->setRenderState(gfx::kZFunc, gfx::kCmpLessEqual);
     setFrameRenderStates(device);
@@ -175,13 +188,12 @@ void addThickness(WaterTargets& t, const FrameMatrices& m, std::uint32_t n) {
 void shadeWater(const WaterTargets& t, const gfx::ScreenRect& half) {
     gfx::Device* device = render.device;
     device->setRenderTarget(t.across);
-    device->setScissorRect(&half);
     onlyOverWater(t.effect);
     setTextureParameter(t.effect, "sceneTexture", t.scene);
     setTextureParameter(t.effect, "depthTexture", t.distance);
     setTextureParameter(t.effect, "thicknessTexture", t.thickness);
     t.effect->beginPass(kPassShade);
-    device->drawFullScreenPass();
+    drawOverWaterTiles(t, half, 1);
     t.effect->endPass();
     device->setRenderState(gfx::kZFunc, gfx::kCmpLessEqual);
     setFrameRenderStates(device);
@@ -192,14 +204,12 @@ void shadeWater(const WaterTargets& t, const gfx::ScreenRect& half) {
 void compositeWater(const WaterTargets& t, const gfx::ScreenRect& half) {
     gfx::Device* device = render.device;
     device->setRenderTarget(nullptr);
-    const gfx::ScreenRect full = scaled(half, 2, 1, t.width, t.height);
-    device->setScissorRect(&full);
     device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
     setTextureParameter(t.effect, "sceneTexture", nullptr);
     setTextureParameter(t.effect, "thicknessTexture", nullptr);
     setTextureParameter(t.effect, "shadedTexture", t.across);
     t.effect->beginPass(kPassComposite);
-    device->drawFullScreenPass();
+    drawOverWaterTiles(t, half, 2);
     t.effect->endPass();
 }
 }  // namespace
@@ -228,6 +238,8 @@ void drawWaterFrame(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obsta
         waterScreenRect(particleVertices, n, m.worldViewProj, m.projection, t.distance->width(),
                         t.distance->height(), kSphereRadiusOfSprite, kRectMargin);
     if (half.right > half.left && half.bottom > half.top) {
+        markWaterTiles(particleVertices, n, m.worldViewProj, m.projection, kSphereRadiusOfSprite,
+                       kRectMargin, t.waterTiles, t.waterTileCovered.data());
         device->setRenderState(gfx::kScissorTestEnable, 1);
         drawSceneBehind(t, m, obstacleTexture, half);
         setEffectMatrix(water, "matWorldViewProj", m.worldViewProj);

@@ -72,6 +72,9 @@ bool WaterTargets::make(gfx::Device* device, char* reason, std::size_t size) {
     const std::size_t texels = std::size_t(thickness->width()) * thickness->height();
     thicknessSum.assign(texels, 0.0f);
     thicknessPixels.assign(texels * 4, 0);
+    // Squares of 8 texels: 16 pixels at full size, the blocks llvmpipe shades together.
+    waterTiles = TileGrid{halfW, halfH, 8};
+    waterTileCovered.assign(std::size_t(waterTiles.columns()) * waterTiles.rows(), 0);
     return true;
 }
 
@@ -79,6 +82,7 @@ void WaterTargets::release() {
     releaseAndClear(thickness);
     thicknessSum = std::vector<float>();
     thicknessPixels = std::vector<std::uint8_t>();
+    waterTileCovered = std::vector<std::uint8_t>();
     releaseAndClear(across);
     releaseAndClear(distance);
     releaseAndClear(scene);

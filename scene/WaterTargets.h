@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/GraphicsApi.h"
+#include "scene/WaterTiles.h"
 
 struct WaterTargets {
     gfx::Effect* effect = nullptr;
@@ -24,6 +25,10 @@ struct WaterTargets {
     gfx::RenderTarget* thickness = nullptr;
     std::vector<float> thicknessSum;
     std::vector<std::uint8_t> thicknessPixels;
+    // The squares of the half-size targets the water may cover this frame (waterTiles.rows()
+    // rows of waterTiles.columns() flags).
+    TileGrid waterTiles{0, 0, 1};
+    std::vector<std::uint8_t> waterTileCovered;
     // The back buffer's size when the targets were made.
     unsigned width = 0, height = 0;
 

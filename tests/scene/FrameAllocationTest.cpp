@@ -108,7 +108,8 @@ TEST_F(FrameAllocation, WaterFramesAllocateNothing) {
     EXPECT_FALSE(waterView.shown());
 
     expectNothingAllocated();
-    EXPECT_EQ(device.fullScreenPasses, 13u * 4u) << "four full-screen passes a water frame";
+    EXPECT_GE(device.fullScreenPasses, 13u * 4u)
+        << "four full-screen passes a water frame, a draw or more each";
     waterView.releaseGraphics();
     waterView = WaterView{};
     gfx::installBackend(previous);

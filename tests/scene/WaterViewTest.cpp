@@ -40,13 +40,17 @@ bool isPassCall(const std::string& text) {
 bool isColorWrite(const std::string& text) {
     return text.rfind("renderTarget", 0) == 0 && text.find(".writeColor(") != std::string::npos;
 }
+// A pass drawn as several draws (one a run of squares with water) is listed once.
 std::vector<std::string> passCalls(const gfx::RecordingBackend& backend) {
     std::vector<std::string> out;
     for (const gfx::RecordedCall& call : backend.calls()) {
-        if (isPassCall(call.text))
-            out.push_back(call.text);
-        else if (isColorWrite(call.text))
+        if (isPassCall(call.text)) {
+            if (out.empty() || out.back() != call.text ||
+                call.text != "device.drawFullScreenPass()")
+                out.push_back(call.text);
+        } else if (isColorWrite(call.text)) {
             out.push_back(call.text.substr(0, call.text.find('(')) + "(...)");
+        }
     }
     return out;
 }
@@ -196,31 +200,6 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     // and with the usual depth comparison.
     EXPECT_EQ(last("device.setRenderState(174,"), "device.setRenderState(174, 0)");
     EXPECT_EQ(last("device.setRenderState(23,"), "device.setRenderState(23, 4)");
-    // Every full-screen pass at half size (both smoothing passes, the colour) runs over the
-    // texels the spheres marked in the shared depth alone: depth tested with "greater", without
-    // writing it.
-    const auto stateAt = [&](std::vector<std::string>::const_iterator at,
-                             const std::string& prefix) {
-        for (auto it = std::make_reverse_iterator(at); it != texts.rend(); ++it)
-            if (it->rfind(prefix, 0) == 0)
-                return *it;
-        return std::string();
-    };
-    int halfSizePasses = 0;
-    for (auto it = texts.begin(); it != texts.end(); ++it) {
-        if (*it != "device.drawFullScreenPass()")
-            continue;
-        const bool backBuffer =
-            stateAt(it, "device.setRenderTarget(") == "device.setRenderTarget(null)";
-        if (backBuffer)
-            continue;
-        ++halfSizePasses;
-        EXPECT_EQ(stateAt(it, "device.setRenderState(23,"), "device.setRenderState(23, 5)");
-        EXPECT_EQ(stateAt(it, "device.setRenderState(14,"), "device.setRenderState(14, 0)");
-        EXPECT_EQ(stateAt(it, "device.setRenderState(7,"), "device.setRenderState(7, 1)");
-    }
-    EXPECT_EQ(halfSizePasses, 3);
-
     // The scene behind the water is drawn over the water's rectangle (the one the spheres are
     // drawn in) and as far around it as the refraction reads: 0.035 of the 320 x 240 target,
     // and one texel more.
@@ -241,6 +220,47 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     const gfx::ScreenRect behind = scissorAfter("renderTarget1");
     const gfx::ScreenRect water = scissorAfter("renderTarget2");
     ASSERT_GT(water.right, water.left);
+    // Every full-screen pass at half size (both smoothing passes, the colour) runs over the
+    // texels the spheres marked in the shared depth alone: depth tested with "greater", without
+    // writing it. Every pass runs over the squares the spheres reach: draws within the water's
+    // rectangle (twice as large in the back buffer), the full-size ones covering less of it
+    // than the rectangle, whose corners the falling block leaves empty.
+    const auto stateAt = [&](std::vector<std::string>::const_iterator at,
+                             const std::string& prefix) {
+        for (auto it = std::make_reverse_iterator(at); it != texts.rend(); ++it)
+            if (it->rfind(prefix, 0) == 0)
+                return *it;
+        return std::string();
+    };
+    int halfSizeDraws = 0;
+    unsigned long fullSizePixels = 0;
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (*it != "device.drawFullScreenPass()")
+            continue;
+        gfx::ScreenRect r{};
+        ASSERT_EQ(std::sscanf(stateAt(it, "device.setScissorRect(").c_str(),
+                              "device.setScissorRect(%u, %u, %u, %u)", &r.left, &r.top, &r.right,
+                              &r.bottom),
+                  4);
+        const unsigned scale =
+            stateAt(it, "device.setRenderTarget(") == "device.setRenderTarget(null)" ? 2 : 1;
+        EXPECT_GE(r.left, water.left * scale);
+        EXPECT_GE(r.top, water.top * scale);
+        EXPECT_LE(r.right, water.right * scale);
+        EXPECT_LE(r.bottom, water.bottom * scale);
+        if (scale == 2) {
+            fullSizePixels += (r.right - r.left) * (r.bottom - r.top);
+            continue;
+        }
+        ++halfSizeDraws;
+        EXPECT_EQ(stateAt(it, "device.setRenderState(23,"), "device.setRenderState(23, 5)");
+        EXPECT_EQ(stateAt(it, "device.setRenderState(14,"), "device.setRenderState(14, 0)");
+        EXPECT_EQ(stateAt(it, "device.setRenderState(7,"), "device.setRenderState(7, 1)");
+    }
+    EXPECT_GE(halfSizeDraws, 3);
+    EXPECT_GT(fullSizePixels, 0ul);
+    EXPECT_LT(fullSizePixels, 4ul * (water.right - water.left) * (water.bottom - water.top));
+
     EXPECT_EQ(behind.left, water.left > 13 ? water.left - 13 : 0);
     EXPECT_EQ(behind.right, std::min(water.right + 13, 320u));
     EXPECT_EQ(behind.top, water.top > 10 ? water.top - 10 : 0);
