@@ -10,6 +10,7 @@
 #include <numeric>
 #include <vector>
 
+#include "EyeAtOrigin.h"
 #include "scene/FrameMatrices.h"
 #include "scene/WaterThickness.h"
 
@@ -22,16 +23,8 @@ constexpr float kPerSphere = 0.05f;
 constexpr std::size_t kGuard = 1024;
 constexpr float kGuardValue = -7.0f;
 
-// The eye at the origin looking down -z with the frame's projection: eye space is world space,
-// so a sphere at (0, 0, -d) is seen in the picture's middle (80, 60), d units away.
-FrameMatrices eyeAtOrigin() {
-    FrameMatrices m{};
-    for (int i = 0; i < 4; ++i)
-        m.world.m[i][i] = m.view.m[i][i] = m.worldView.m[i][i] = 1.0f;
-    m.projection = computeFrameMatrices(0.0f, 0.0f, 40.0f).projection;
-    m.worldViewProj = m.projection;
-    return m;
-}
+// A sphere at (0, 0, -d) is seen in the picture's middle (80, 60), d units away.
+using scene_testing::eyeAtOrigin;
 
 SceneVertex sphere(float x, float y, float z, float size = 4.0f) {
     return SceneVertex{x, y, z, size, 0xFF3060C0u};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "EyeAtOrigin.h"
 #include "scene/FrameMatrices.h"
 #include "scene/WaterBounds.h"
 #include "scene/WaterTiles.h"
@@ -17,15 +18,8 @@ constexpr float kRadiusOfSprite = 0.6f;
 constexpr unsigned kMargin = 2;
 constexpr TileGrid kGrid{kWidth, kHeight, 8};
 
-// The eye at the origin looking down -z: a sphere at (0, 0, -d) is seen in the middle.
-FrameMatrices eyeAtOrigin() {
-    FrameMatrices m{};
-    for (int i = 0; i < 4; ++i)
-        m.world.m[i][i] = m.view.m[i][i] = m.worldView.m[i][i] = 1.0f;
-    m.projection = computeFrameMatrices(0.0f, 0.0f, 40.0f).projection;
-    m.worldViewProj = m.projection;
-    return m;
-}
+// A sphere at (0, 0, -d) is seen in the middle.
+using scene_testing::eyeAtOrigin;
 
 // Which pixels the runs cover, a flag each; the runs drawn are counted.
 struct Coverage {
