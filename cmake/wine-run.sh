@@ -29,4 +29,8 @@ if [ ! -f "$prefix/system.reg" ]; then
     fi
   ) 9>"$prefix.lock"
 fi
+# One wineserver for programs started one after another: it stays 30 s after its last client
+# instead of exiting at once, since a program started while it exits fails before it runs
+# ("wine client error:0: recvmsg: Connection reset by peer"). Exit status 2: one is running.
+"$(dirname "$wine")/wineserver" -p30 </dev/null >/dev/null 2>&1 || true
 exec "$wine" "$@"
