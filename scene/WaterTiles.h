@@ -1,7 +1,7 @@
-// Which squares of the screen the water may cover, finer than its rectangle: the full-size pass
-// runs over runs of those squares alone, since a software rasteriser shades every pixel a pass
-// covers, those it discards too, and a pool seen from above fills little more than half of the
-// rectangle around it.
+// Which squares of the screen the water may cover, finer than its rectangle: the water's
+// full-screen passes run over runs of those squares alone, since a software rasteriser shades
+// every pixel a pass covers, those it discards too, and a pool seen from above leaves the
+// corners of the rectangle around it empty.
 #pragma once
 
 #include <algorithm>
