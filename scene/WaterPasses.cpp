@@ -24,9 +24,10 @@ enum WaterPass : unsigned {
     kPassSmooth = 1,
     kPassShade = 2,
     kPassComposite = 3,
+    kPassSpread = 4,
 };
 
-// "No water" in the half-size targets: alpha 0 (a texel with water has alpha 1).
+// "No water" in the water's targets: alpha 0 (a texel with water has alpha 1).
 constexpr std::uint32_t kNoWater = 0x00000000u;
 // Distances are packed as fractions of the eye's distance plus this much (scene units): more
 // than the box reaches beyond the origin, so every particle fits.
@@ -36,8 +37,8 @@ constexpr float kDepthRangeBeyondOrigin = 64.0f;
 constexpr float kSphereRadiusOfSprite = 0.6f;
 // Thickness one sphere adds at its middle (the target saturates at 1).
 constexpr float kThicknessPerSphere = 0.05f;
-// Texels of the half-size targets around the spheres' rectangle that the passes also cover:
-// the shading and the full-size pass read one texel beyond the water.
+// Texels of the spheres' targets around the spheres' rectangle that the passes also cover: the
+// passes after the spheres read a texel or two beyond the water.
 constexpr unsigned kRectMargin = 2;
 // How far the colour pass displaces its reads of the scene behind the water, at most, as a
 // fraction of the picture's width and height (the normal's x and y times this).
@@ -79,16 +80,17 @@ void beginTarget(gfx::Device* device, gfx::RenderTarget* target, std::uint32_t f
 }
 
 // Draws the current pass over the runs of squares the spheres reach (marked for this frame in
-// t.waterTiles), cut to the water's rectangle half: scale 1 into a half-size target, 2 into the
-// back buffer. A pass over the whole rectangle would shade its empty corners too.
-void drawOverWaterTiles(const WaterTargets& t, const gfx::ScreenRect& half, unsigned scale) {
+// t.waterTileCovered), cut to the water's rectangle rect, in texels of pair: scale 1 into one of
+// pair's targets, pair's divisor into the back buffer. A pass over the whole rectangle would
+// shade its empty corners too.
+void drawOverWaterTiles(const WaterTargets& t, const WaterTargetPair& pair,
+                        const gfx::ScreenRect& rect, unsigned scale) {
     gfx::Device* device = render.device;
-    forEachCoveredRun(t.waterTiles, t.waterTileCovered.data(), half,
-                      [&](const gfx::ScreenRect& run) {
-                          const gfx::ScreenRect r = scaled(run, scale, 1, t.width, t.height);
-                          device->setScissorRect(&r);
-                          device->drawFullScreenPass();
-                      });
+    forEachCoveredRun(pair.tiles, t.waterTileCovered.data(), rect, [&](const gfx::ScreenRect& run) {
+        const gfx::ScreenRect r = scaled(run, scale, 1, t.width, t.height);
+        device->setScissorRect(&r);
+        device->drawFullScreenPass();
+    });
 }
 
 // 1. The scene behind the water, as the particle frame draws it, over the water's rectangle and
@@ -115,11 +117,11 @@ void drawSceneBehind(const WaterTargets& t, const FrameMatrices& m, gfx::Texture
     setFrameRenderStates(device);
 }
 
-// 2. Sphere distances, nearest kept by the target's own depth buffer.
-void drawSphereDistances(const WaterTargets& t, const FrameMatrices& m, std::uint32_t n,
-                         const gfx::ScreenRect& half) {
+// 2. Sphere distances into the spheres' targets, nearest kept by the target's own depth buffer.
+void drawSphereDistances(const WaterTargets& t, const WaterTargetPair& pair, const FrameMatrices& m,
+                         std::uint32_t n, const gfx::ScreenRect& rect) {
     gfx::Device* device = render.device;
-    beginTarget(device, t.distance, gfx::kClearTarget | gfx::kClearZBuffer, kNoWater, half);
+    beginTarget(device, pair.distance, gfx::kClearTarget | gfx::kClearZBuffer, kNoWater, rect);
     sortNearestFirst(particleVertices, n, m.worldView, sphereOrder);
     device->setRenderState(gfx::kPointSpriteEnable, 1);
     t.effect->beginPass(kPassSphereDistance);
@@ -149,27 +151,48 @@ void onlyOverWater(gfx::Effect* water) {
 // 3. Smoothed across into the second target, then down back into the first. The target drawn
 // to is never a texture of the pass. Both targets share the depth buffer in which the spheres
 // marked the water's texels, so both passes run over those alone.
-void smoothDistances(const WaterTargets& t, const gfx::ScreenRect& half) {
+void smoothDistances(const WaterTargets& t, const WaterTargetPair& pair,
+                     const gfx::ScreenRect& rect) {
     gfx::Device* device = render.device;
-    beginTarget(device, t.across, gfx::kClearTarget, kNoWater, half);
+    beginTarget(device, pair.across, gfx::kClearTarget, kNoWater, rect);
     onlyOverWater(t.effect);
-    setTextureParameter(t.effect, "depthTexture", t.distance);
+    setTextureParameter(t.effect, "depthTexture", pair.distance);
     setEffectVector(t.effect, "blurStep", gfx::Vector4{1.0f, 0.0f, 0.0f, 0.0f});
     t.effect->beginPass(kPassSmooth);
-    drawOverWaterTiles(t, half, 1);
+    drawOverWaterTiles(t, pair, rect, 1);
     t.effect->endPass();
 
-    device->setRenderTarget(t.distance);
-    setTextureParameter(t.effect, "depthTexture", t.across);
+    device->setRenderTarget(pair.distance);
+    setTextureParameter(t.effect, "depthTexture", pair.across);
     setEffectVector(t.effect, "blurStep", gfx::Vector4{0.0f, 1.0f, 0.0f, 0.0f});
     t.effect->beginPass(kPassSmooth);
-    drawOverWaterTiles(t, half, 1);
+    drawOverWaterTiles(t, pair, rect, 1);
     t.effect->endPass();
     device->setRenderState(gfx::kZFunc, gfx::kCmpLessEqual);
     setFrameRenderStates(device);
 }
 
-// 4. Thickness, added up on the processor and written into its target; the sphere of the
+// 4. The smoothed distances spread from the spheres' targets (coarse) to the shading targets
+// (fine, twice as many texels each way), with their coverage; the texels the coverage reaches
+// are marked in the fine targets' depth (drawn at depth 0.5, the others keep 1 from the clear),
+// so that the colour pass runs over those alone.
+void spreadDistances(const WaterTargets& t, const WaterTargetPair& coarse,
+                     const WaterTargetPair& fine, const gfx::ScreenRect& rect) {
+    gfx::Device* device = render.device;
+    beginTarget(device, fine.distance, gfx::kClearTarget | gfx::kClearZBuffer, kNoWater, rect);
+    device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
+    device->setRenderState(gfx::kZWriteEnable, 1);
+    device->setRenderState(gfx::kZFunc, gfx::kCmpAlways);
+    setEffectVector(t.effect, "waterParams", waterParams(0.5f));
+    setTextureParameter(t.effect, "depthTexture", coarse.distance);
+    t.effect->beginPass(kPassSpread);
+    drawOverWaterTiles(t, fine, rect, 1);
+    t.effect->endPass();
+    device->setRenderState(gfx::kZFunc, gfx::kCmpLessEqual);
+    setFrameRenderStates(device);
+}
+
+// 5. Thickness, added up on the processor and written into its target; the sphere of the
 // obstacle hides the water behind it, so that the water behind it does not darken the water in
 // front of it.
 void addThickness(WaterTargets& t, const FrameMatrices& m, std::uint32_t n) {
@@ -183,33 +206,34 @@ void addThickness(WaterTargets& t, const FrameMatrices& m, std::uint32_t n) {
     t.thickness->writeColor(t.thicknessPixels.data());
 }
 
-// 5. The water's colour at half size, into the second target over the water's texels that the
-// shared depth marks; the others keep alpha 0 from its clear.
-void shadeWater(const WaterTargets& t, const gfx::ScreenRect& half) {
+// 6. The water's colour at the shading targets' size, into the second over the water's texels
+// that the shared depth marks (step 4); the others keep alpha 0 from the clear.
+void shadeWater(const WaterTargets& t, const WaterTargetPair& pair, const gfx::ScreenRect& rect) {
     gfx::Device* device = render.device;
-    device->setRenderTarget(t.across);
+    beginTarget(device, pair.across, gfx::kClearTarget, kNoWater, rect);
     onlyOverWater(t.effect);
     setTextureParameter(t.effect, "sceneTexture", t.scene);
-    setTextureParameter(t.effect, "depthTexture", t.distance);
+    setTextureParameter(t.effect, "depthTexture", pair.distance);
     setTextureParameter(t.effect, "thicknessTexture", t.thickness);
     t.effect->beginPass(kPassShade);
-    drawOverWaterTiles(t, half, 1);
+    drawOverWaterTiles(t, pair, rect, 1);
     t.effect->endPass();
     device->setRenderState(gfx::kZFunc, gfx::kCmpLessEqual);
     setFrameRenderStates(device);
 }
 
-// 6. The water into the back buffer, depth tested and writing its depth, so that what follows
+// 7. The water into the back buffer, depth tested and writing its depth, so that what follows
 // sits in front of it or behind it as in the particle frame.
-void compositeWater(const WaterTargets& t, const gfx::ScreenRect& half) {
+void compositeWater(const WaterTargets& t, const WaterTargetPair& pair,
+                    const gfx::ScreenRect& rect) {
     gfx::Device* device = render.device;
     device->setRenderTarget(nullptr);
     device->setRenderState(gfx::kZEnable, gfx::kZbTrue);
     setTextureParameter(t.effect, "sceneTexture", nullptr);
     setTextureParameter(t.effect, "thicknessTexture", nullptr);
-    setTextureParameter(t.effect, "shadedTexture", t.across);
+    setTextureParameter(t.effect, "shadedTexture", pair.across);
     t.effect->beginPass(kPassComposite);
-    drawOverWaterTiles(t, half, 2);
+    drawOverWaterTiles(t, pair, rect, pair.divisor);
     t.effect->endPass();
 }
 }  // namespace
@@ -234,14 +258,22 @@ void drawWaterFrame(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obsta
     gfx::Effect* water = t.effect;
     const std::uint32_t n = fluid.particleCount;
 
-    const gfx::ScreenRect half =
-        waterScreenRect(particleVertices, n, m.worldViewProj, m.projection, t.distance->width(),
-                        t.distance->height(), kSphereRadiusOfSprite, kRectMargin);
-    if (half.right > half.left && half.bottom > half.top) {
+    t.level = chooseWaterLevel(particleVertices, n, m.worldViewProj, m.projection,
+                               kSphereRadiusOfSprite, t.height, t.level);
+    const WaterTargetPair& shading = t.levels[t.level].shading;
+    const WaterTargetPair& spheres = t.levels[t.level].spheres;
+    const gfx::ScreenRect rect = waterScreenRect(
+        particleVertices, n, m.worldViewProj, m.projection, spheres.distance->width(),
+        spheres.distance->height(), kSphereRadiusOfSprite, kRectMargin);
+    if (rect.right > rect.left && rect.bottom > rect.top) {
         markWaterTiles(particleVertices, n, m.worldViewProj, m.projection, kSphereRadiusOfSprite,
-                       kRectMargin, t.waterTiles, t.waterTileCovered.data());
+                       kRectMargin, spheres.tiles, t.waterTileCovered.data());
+        const gfx::ScreenRect fine = scaled(rect, spheres.divisor, shading.divisor,
+                                            shading.distance->width(), shading.distance->height());
         device->setRenderState(gfx::kScissorTestEnable, 1);
-        drawSceneBehind(t, m, obstacleTexture, half);
+        // The scene behind is drawn at half size whatever the level.
+        drawSceneBehind(t, m, obstacleTexture,
+                        scaled(fine, shading.divisor, 2, t.scene->width(), t.scene->height()));
         setEffectMatrix(water, "matWorldViewProj", m.worldViewProj);
         setEffectMatrix(water, "matWorldView", m.worldView);
         setEffectMatrix(water, "matProj", m.projection);
@@ -254,11 +286,12 @@ void drawWaterFrame(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obsta
         unsigned passCount = 0;
         water->setTechnique(kWaterTechnique);
         water->begin(&passCount, gfx::kEffectDoNotSaveState);
-        drawSphereDistances(t, m, n, half);
-        smoothDistances(t, half);
+        drawSphereDistances(t, spheres, m, n, rect);
+        smoothDistances(t, spheres, rect);
+        spreadDistances(t, spheres, shading, fine);
         addThickness(t, m, n);
-        shadeWater(t, half);
-        compositeWater(t, half);
+        shadeWater(t, shading, fine);
+        compositeWater(t, shading, fine);
         device->setRenderState(gfx::kScissorTestEnable, 0);
         water->end();
     } else {

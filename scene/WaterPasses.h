@@ -1,17 +1,21 @@
-// The passes of a water frame, drawn with the view's effect into its targets (WaterTargets):
-//   1. the scene without the particles (sphere, grid, axes, box) into the scene target, as the
-//      particle frame draws it: what the water lets through and bends;
-//   2. each particle's sphere, nearest distance from the eye, into the half-size distance
+// The passes of a water frame, drawn with the view's effect into its targets (WaterTargets), at
+// the level chosen for the frame (WaterLevel.h): the colour at half the back buffer's size and
+// the spheres at a quarter, or both at half that when the spheres are large on screen.
+//   1. the scene without the particles (sphere, grid, axes, box) into the half-size scene
+//      target, as the particle frame draws it: what the water lets through and bends;
+//   2. each particle's sphere, nearest distance from the eye, into the spheres' distance
 //      target, nearest first so that hidden spheres fail the depth test before they are shaded;
 //   3. those distances smoothed across, then down (a bilateral filter that keeps edges), with
 //      the spheres' coverage blurred a little beside them;
-//   4. the spheres' thickness added up on the processor into a quarter-size target;
-//   5. the water's colour at half size: normals, refraction, absorption, reflection;
-//   6. the water into the back buffer at full size: distances and coverage interpolated from
-//      the half-size texels (the outline where the coverage crosses a threshold), the colour
-//      spread by linear filtering, the depth written; then the sphere and the reference geometry
-//      over it as in the particle frame.
-// Passes 2 to 6 run only over the rectangle of the screen the particles can cover, pass 1 over it
+//   4. the smoothed distances and the coverage spread to the shading targets, twice as fine;
+//   5. the spheres' thickness added up on the processor into a quarter-size target;
+//   6. the water's colour at the shading targets' size: normals, refraction, absorption,
+//      reflection;
+//   7. the water into the back buffer at full size: distances and coverage interpolated from
+//      the shading targets' texels (the outline where the coverage crosses a threshold), the
+//      colour spread by linear filtering, the depth written; then the sphere and the reference
+//      geometry over it as in the particle frame.
+// Passes 2 to 7 run only over the rectangle of the screen the particles can cover, pass 1 over it
 // and as far around it as the refraction reads; with no particle on screen none of them runs.
 #pragma once
 

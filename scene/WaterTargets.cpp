@@ -49,22 +49,44 @@ bool WaterTargets::make(gfx::Device* device, char* reason, std::size_t size) {
         return false;
     }
     // The scene behind the water at half size: it is only seen through the water, bent, and
-    // read with linear filtering. The distances at half size: a quarter of the pixels to fill
-    // with spheres and to smooth; they are packed, so read texel by texel, and the full-size
-    // pass interpolates them itself. The colour at half size, spread by linear filtering. The
-    // thickness at quarter size: it only tints, and is read smoothly; it is made on the
-    // processor, so it needs no depth. The distances and the smoothed distances share one
-    // depth buffer, in which the spheres mark the texels that hold water: every later pass at
-    // half size runs over those alone.
-    const unsigned halfW = (width + 1) / 2, halfH = (height + 1) / 2;
-    const unsigned quarterW = (width + 3) / 4, quarterH = (height + 3) / 4;
-    if (device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
-                                   &scene) != gfx::kOk ||
-        device->createRenderTarget(halfW, halfH, gfx::kRenderTargetDepth, &distance) != gfx::kOk ||
-        device->createRenderTargetSharingDepth(distance, gfx::kRenderTargetLinear, &across) !=
-            gfx::kOk ||
-        device->createRenderTarget(quarterW, quarterH, gfx::kRenderTargetLinear, &thickness) !=
-            gfx::kOk) {
+    // read with linear filtering. The water's colour at half size (a quarter when the spheres
+    // are large, WaterLevel.h), spread by linear filtering, with the distances it is worked out
+    // from. The spheres at half that size, where they are drawn and smoothed: their distances
+    // are packed, so read texel by texel. The thickness at quarter size: it only tints, and is
+    // read smoothly; it is made on the processor, so it needs no depth. The targets of a pair
+    // share one depth buffer, in which the first pass marks the texels that hold water: every
+    // later pass into the pair runs over those alone. The first level is made first, with the
+    // thickness: the second serves large spheres only.
+    const auto scaled = [](unsigned size, unsigned divisor) {
+        return (size + divisor - 1) / divisor;
+    };
+    const auto makePair = [&](WaterTargetPair& pair, unsigned divisor, std::uint32_t distanceFlags,
+                              std::uint32_t acrossFlags) {
+        pair.divisor = divisor;
+        const unsigned w = scaled(width, divisor), h = scaled(height, divisor);
+        if (device->createRenderTarget(w, h, gfx::kRenderTargetDepth | distanceFlags,
+                                       &pair.distance) != gfx::kOk ||
+            device->createRenderTargetSharingDepth(pair.distance, acrossFlags, &pair.across) !=
+                gfx::kOk)
+            return false;
+        // Squares of 16 pixels at full size, the blocks llvmpipe shades together; a pair's
+        // size rounds up, so every pair has ceil(width / 16) x ceil(height / 16) of them.
+        pair.tiles = TileGrid{w, h, 16 / divisor};
+        return true;
+    };
+    const auto makeLevel = [&](WaterLevelTargets& level, unsigned divisor) {
+        return makePair(level.shading, divisor, 0, gfx::kRenderTargetLinear) &&
+               makePair(level.spheres, 2 * divisor, 0, 0);
+    };
+    bool made = device->createRenderTarget(scaled(width, 2), scaled(height, 2),
+                                           gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
+                                           &scene) == gfx::kOk &&
+                makeLevel(levels[0], kShadingDivisors[0]) &&
+                device->createRenderTarget(scaled(width, 4), scaled(height, 4),
+                                           gfx::kRenderTargetLinear, &thickness) == gfx::kOk;
+    for (unsigned i = 1; made && i < kWaterLevels; ++i)
+        made = makeLevel(levels[i], kShadingDivisors[i]);
+    if (!made) {
         std::snprintf(reason, size, "the device cannot make its off-screen targets");
         release();
         return false;
@@ -72,19 +94,28 @@ bool WaterTargets::make(gfx::Device* device, char* reason, std::size_t size) {
     const std::size_t texels = std::size_t(thickness->width()) * thickness->height();
     thicknessSum.assign(texels, 0.0f);
     thicknessPixels.assign(texels * 4, 0);
-    // Squares of 8 texels: 16 pixels at full size, the blocks llvmpipe shades together.
-    waterTiles = TileGrid{halfW, halfH, 8};
-    waterTileCovered.assign(std::size_t(waterTiles.columns()) * waterTiles.rows(), 0);
+    const TileGrid& tiles = levels[0].shading.tiles;
+    waterTileCovered.assign(std::size_t(tiles.columns()) * tiles.rows(), 0);
+    level = 0;
     return true;
 }
 
 void WaterTargets::release() {
+    // In the reverse order of make.
+    const auto releasePair = [](WaterTargetPair& pair) {
+        releaseAndClear(pair.across);
+        releaseAndClear(pair.distance);
+    };
+    for (unsigned i = kWaterLevels; i-- > 1;) {
+        releasePair(levels[i].spheres);
+        releasePair(levels[i].shading);
+    }
+    waterTileCovered = std::vector<std::uint8_t>();
     releaseAndClear(thickness);
     thicknessSum = std::vector<float>();
     thicknessPixels = std::vector<std::uint8_t>();
-    waterTileCovered = std::vector<std::uint8_t>();
-    releaseAndClear(across);
-    releaseAndClear(distance);
+    releasePair(levels[0].spheres);
+    releasePair(levels[0].shading);
     releaseAndClear(scene);
     releaseAndClear(effect);
 }

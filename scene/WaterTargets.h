@@ -7,27 +7,48 @@
 #include <vector>
 
 #include "gfx/GraphicsApi.h"
+#include "scene/WaterLevel.h"
 #include "scene/WaterTiles.h"
+
+// Two targets of one size that share a depth buffer, and the squares of them that the water's
+// passes run over.
+struct WaterTargetPair {
+    // Back buffer pixels per texel.
+    unsigned divisor = 2;
+    // With a depth buffer of its own, in which the first pass into it marks the water's texels.
+    gfx::RenderTarget* distance = nullptr;
+    // Drawing into distance's depth, so that later passes into it run over the water's texels.
+    gfx::RenderTarget* across = nullptr;
+    // The targets cut into squares of 16 / divisor texels: 16 pixels at full size at every
+    // divisor, so that one set of flags (WaterTargets::waterTileCovered) serves every pair.
+    TileGrid tiles{0, 0, 1};
+};
+
+// The targets of one level (WaterLevel.h).
+struct WaterLevelTargets {
+    // At the level's divisor, RGBA8. distance: the smoothed distances spread from the spheres'
+    // pair, packed, with their coverage. across (linear): the water's colour, which the
+    // full-size pass spreads.
+    WaterTargetPair shading;
+    // At twice the divisor, RGBA8. distance: the spheres' distances from the eye, packed, then
+    // the smoothed distances; across: those smoothed across, on their way back into distance.
+    WaterTargetPair spheres;
+};
 
 struct WaterTargets {
     gfx::Effect* effect = nullptr;
     // Half size, with depth, read with linear filtering: the scene behind the water.
     gfx::RenderTarget* scene = nullptr;
-    // Half size, with depth: the spheres' distances from the eye, then the smoothed distances.
-    // The spheres' depth marks the water's texels.
-    gfx::RenderTarget* distance = nullptr;
-    // Half size, linear, drawing into distance's depth: the distances smoothed across, on their
-    // way back into distance; then the water's colour, which the full-size pass spreads
-    // smoothly. The shared depth confines both to the water's texels.
-    gfx::RenderTarget* across = nullptr;
+    WaterLevelTargets levels[kWaterLevels];
+    // The level the last frame was drawn at.
+    unsigned level = 0;
     // Quarter size, linear: the water's thickness, added up on the processor in thicknessSum
     // (a float a texel), packed into thicknessPixels (RGBA8) and written into the target.
     gfx::RenderTarget* thickness = nullptr;
     std::vector<float> thicknessSum;
     std::vector<std::uint8_t> thicknessPixels;
-    // The squares of the half-size targets the water may cover this frame (waterTiles.rows()
-    // rows of waterTiles.columns() flags).
-    TileGrid waterTiles{0, 0, 1};
+    // The squares of 16 pixels the water may cover this frame (tiles.rows() rows of
+    // tiles.columns() flags of any pair's tiles: they are the same for every pair).
     std::vector<std::uint8_t> waterTileCovered;
     // The back buffer's size when the targets were made.
     unsigned width = 0, height = 0;

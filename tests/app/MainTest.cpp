@@ -35,6 +35,21 @@ int indexOf(const std::vector<std::string>& calls, const std::string& prefix) {
                                  [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
     return it == calls.end() ? -1 : static_cast<int>(it - calls.begin());
 }
+
+// What releasing the scene's graphics calls: its declaration and textures, the water view's ten
+// targets (made in the order of their numbers, released in reverse) and its effect, then
+// Render's effect and device.
+std::vector<std::string> sceneGraphicsRelease() {
+    std::vector<std::string> calls = {"declaration1.release()",
+                                      "texture(\"torvanine.dds\").release()",
+                                      "texture(\"graph.bmp\").release()"};
+    for (int target = 10; target >= 1; --target)
+        calls.push_back("renderTarget" + std::to_string(target) + ".release()");
+    for (const char* call :
+         {"effect.release()", "effect.release()", "device.release()", "graphics.release()"})
+        calls.push_back(call);
+    return calls;
+}
 }  // namespace
 
 TEST(Main, StartsRenderThenTheSceneDrawsAndPresentsThenReleasesInOrder) {
@@ -66,14 +81,7 @@ TEST(Main, StartsRenderThenTheSceneDrawsAndPresentsThenReleasesInOrder) {
 
     graphics.backend.clearCalls();
     mainApp.release();
-    EXPECT_EQ(callTexts(graphics.backend),
-              (std::vector<std::string>{
-                  "declaration1.release()", "texture(\"torvanine.dds\").release()",
-                  "texture(\"graph.bmp\").release()",
-                  // the water view's targets and effect, then Render's effect
-                  "renderTarget4.release()", "renderTarget3.release()", "renderTarget2.release()",
-                  "renderTarget1.release()", "effect.release()", "effect.release()",
-                  "device.release()", "graphics.release()"}));
+    EXPECT_EQ(callTexts(graphics.backend), sceneGraphicsRelease());
     EXPECT_EQ(graphics.backend.liveObjects(), 0);
     EXPECT_EQ(fluid.particles, nullptr);
 
@@ -164,13 +172,7 @@ TEST(Main, GraphicsReleasedAndMadeAgainTwiceTheSceneGoesOnWhereItStood) {
         graphics.backend.clearCalls();
         mainApp.releaseGraphics();
         // The scene's objects, then Render's; nothing of the simulation.
-        EXPECT_EQ(
-            callTexts(graphics.backend),
-            (std::vector<std::string>{
-                "declaration1.release()", "texture(\"torvanine.dds\").release()",
-                "texture(\"graph.bmp\").release()", "renderTarget4.release()",
-                "renderTarget3.release()", "renderTarget2.release()", "renderTarget1.release()",
-                "effect.release()", "effect.release()", "device.release()", "graphics.release()"}));
+        EXPECT_EQ(callTexts(graphics.backend), sceneGraphicsRelease());
         EXPECT_EQ(graphics.backend.liveObjects(), 0);
         graphics.backend.clearCalls();
         mainApp.releaseGraphics();  // again: nothing is held any more

@@ -24,9 +24,11 @@ const std::string kReleaseDeclaration = "declaration1.release()";
 const std::string kReleaseObstacle = "texture(\"torvanine.dds\").release()";
 const std::string kReleaseParticle = "texture(\"graph.bmp\").release()";
 
-// The water view's set-up after the textures: its effect beside the program, then its targets at
-// half the back buffer's size (scene; distances; distances smoothed across, then the colour, in
-// the distances' depth) and quarter (thickness, filtered linearly, without depth).
+// The water view's set-up after the textures: its effect beside the program, then its targets:
+// the scene behind the water at half the back buffer's size; the water's colour and its
+// distances at half size, the spheres at a quarter (each pair of targets drawing into one depth
+// buffer); the thickness at a quarter, filtered linearly, without depth; then the same pairs at
+// a quarter and an eighth, for large spheres.
 std::vector<std::string> waterSetUp() {
     return {"gfx.createEffectFromFile(device, \"" + platform::executableDirectory() +
                 "water.bin\", null, null, 2, null)",
@@ -34,11 +36,19 @@ std::vector<std::string> waterSetUp() {
             "device.createRenderTarget(320, 240, 3)",
             "device.createRenderTarget(320, 240, 1)",
             "device.createRenderTargetSharingDepth(renderTarget2, 2)",
-            "device.createRenderTarget(160, 120, 2)"};
+            "device.createRenderTarget(160, 120, 1)",
+            "device.createRenderTargetSharingDepth(renderTarget4, 0)",
+            "device.createRenderTarget(160, 120, 2)",
+            "device.createRenderTarget(160, 120, 1)",
+            "device.createRenderTargetSharingDepth(renderTarget7, 2)",
+            "device.createRenderTarget(80, 60, 1)",
+            "device.createRenderTargetSharingDepth(renderTarget9, 0)"};
 }
 const std::vector<std::string> kWaterRelease = {
-    "renderTarget4.release()", "renderTarget3.release()", "renderTarget2.release()",
-    "renderTarget1.release()", "effect.release()"};
+    "renderTarget10.release()", "renderTarget9.release()", "renderTarget8.release()",
+    "renderTarget7.release()",  "renderTarget6.release()", "renderTarget5.release()",
+    "renderTarget4.release()",  "renderTarget3.release()", "renderTarget2.release()",
+    "renderTarget1.release()",  "effect.release()"};
 
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());

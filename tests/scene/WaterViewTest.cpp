@@ -125,8 +125,9 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     obstacleEnabled = false;
     obstacle.active = false;
     const std::string n = std::to_string(fluid.particleCount);
-    // renderTarget1: scene, 2: distances, 3: smoothed across and then the water's colour,
-    // 4: thickness.
+    // renderTarget1: scene; at half size 2: distances spread from the spheres', 3: the water's
+    // colour; at a quarter 4: the spheres' distances, 5: smoothed across, 6: thickness. The
+    // spheres are small on screen, so the frame is drawn at the first level (7 to 10 unused).
     const std::vector<std::string> expected = {
         "device.clear(0, null, 3, 0xff404040, 1, 0)",
         // 1. the scene without particles, into the scene target
@@ -143,30 +144,37 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         "effect.setTexture(shadedTexture, null)",
         "effect.setTechnique(\"TWater\")",
         // 2. sphere distances, nearest first
-        "device.setRenderTarget(renderTarget2)",
+        "device.setRenderTarget(renderTarget4)",
         "device.clear(0, null, 3, 0x00000000, 1, 0)",
         "effect.beginPass(0)",
         "device.drawIndexedPrimitiveUP(1, 0, " + n + ", " + n + ", 101, 20)",
         // 3. smoothing across, then down
+        "device.setRenderTarget(renderTarget5)",
+        "device.clear(0, null, 1, 0x00000000, 1, 0)",
+        "effect.setTexture(depthTexture, \"renderTarget4\")",
+        "effect.beginPass(1)",
+        "device.drawFullScreenPass()",
+        "device.setRenderTarget(renderTarget4)",
+        "effect.setTexture(depthTexture, \"renderTarget5\")",
+        "effect.beginPass(1)",
+        "device.drawFullScreenPass()",
+        // 4. spread to half size, marking the water's texels in the depth there
+        "device.setRenderTarget(renderTarget2)",
+        "device.clear(0, null, 3, 0x00000000, 1, 0)",
+        "effect.setTexture(depthTexture, \"renderTarget4\")",
+        "effect.beginPass(4)",
+        "device.drawFullScreenPass()",
+        // 5. thickness, added up on the processor
+        "renderTarget6.writeColor(...)",
+        // 6. the water's colour, into the second half-size target
         "device.setRenderTarget(renderTarget3)",
         "device.clear(0, null, 1, 0x00000000, 1, 0)",
-        "effect.setTexture(depthTexture, \"renderTarget2\")",
-        "effect.beginPass(1)",
-        "device.drawFullScreenPass()",
-        "device.setRenderTarget(renderTarget2)",
-        "effect.setTexture(depthTexture, \"renderTarget3\")",
-        "effect.beginPass(1)",
-        "device.drawFullScreenPass()",
-        // 4. thickness, added up on the processor
-        "renderTarget4.writeColor(...)",
-        // 5. the water's colour, into the second half-size target
-        "device.setRenderTarget(renderTarget3)",
         "effect.setTexture(sceneTexture, \"renderTarget1\")",
         "effect.setTexture(depthTexture, \"renderTarget2\")",
-        "effect.setTexture(thicknessTexture, \"renderTarget4\")",
+        "effect.setTexture(thicknessTexture, \"renderTarget6\")",
         "effect.beginPass(2)",
         "device.drawFullScreenPass()",
-        // 6. composite into the back buffer, then the sphere and the geometry over it
+        // 7. composite into the back buffer, then the sphere and the geometry over it
         "device.setRenderTarget(null)",
         "effect.setTexture(sceneTexture, null)",
         "effect.setTexture(thicknessTexture, null)",
@@ -201,8 +209,8 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     EXPECT_EQ(last("device.setRenderState(174,"), "device.setRenderState(174, 0)");
     EXPECT_EQ(last("device.setRenderState(23,"), "device.setRenderState(23, 4)");
     // The scene behind the water is drawn over the water's rectangle (the one the spheres are
-    // drawn in) and as far around it as the refraction reads: 0.035 of the 320 x 240 target,
-    // and one texel more.
+    // drawn in, twice as large at half size) and as far around it as the refraction reads:
+    // 0.035 of the 320 x 240 target, and one texel more.
     const auto scissorAfter = [&](const std::string& target) {
         auto it = std::find(texts.begin(), texts.end(), "device.setRenderTarget(" + target + ")");
         it = std::find_if(it, texts.end(), [](const std::string& t) {
@@ -218,13 +226,14 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         return r;
     };
     const gfx::ScreenRect behind = scissorAfter("renderTarget1");
-    const gfx::ScreenRect water = scissorAfter("renderTarget2");
+    const gfx::ScreenRect water = scissorAfter("renderTarget4");
     ASSERT_GT(water.right, water.left);
-    // Every full-screen pass at half size (both smoothing passes, the colour) runs over the
-    // texels the spheres marked in the shared depth alone: depth tested with "greater", without
-    // writing it. Every pass runs over the squares the spheres reach: draws within the water's
-    // rectangle (twice as large in the back buffer), the full-size ones covering less of it
-    // than the rectangle, whose corners the falling block leaves empty.
+    // Every full-screen pass runs over the squares the spheres reach: draws within the water's
+    // rectangle in the spheres' quarter-size texels (twice as large at half size, four times in
+    // the back buffer), the full-size ones covering less of it than the rectangle, whose
+    // corners the falling block leaves empty. The smoothing and the colour run over the texels
+    // marked in their targets' depth alone (by the spheres, by the spread): depth tested with
+    // "greater", without writing it; the spread marks them, writing depth wherever it draws.
     const auto stateAt = [&](std::vector<std::string>::const_iterator at,
                              const std::string& prefix) {
         for (auto it = std::make_reverse_iterator(at); it != texts.rend(); ++it)
@@ -232,7 +241,14 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
                 return *it;
         return std::string();
     };
-    int halfSizeDraws = 0;
+    const auto scaleOf = [](const std::string& target) {
+        if (target == "device.setRenderTarget(null)")
+            return 4u;
+        const bool half = target == "device.setRenderTarget(renderTarget2)" ||
+                          target == "device.setRenderTarget(renderTarget3)";
+        return half ? 2u : 1u;
+    };
+    int maskedDraws = 0, spreadDraws = 0;
     unsigned long fullSizePixels = 0;
     for (auto it = texts.begin(); it != texts.end(); ++it) {
         if (*it != "device.drawFullScreenPass()")
@@ -242,29 +258,37 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
                               "device.setScissorRect(%u, %u, %u, %u)", &r.left, &r.top, &r.right,
                               &r.bottom),
                   4);
-        const unsigned scale =
-            stateAt(it, "device.setRenderTarget(") == "device.setRenderTarget(null)" ? 2 : 1;
+        const std::string target = stateAt(it, "device.setRenderTarget(");
+        const unsigned scale = scaleOf(target);
         EXPECT_GE(r.left, water.left * scale);
         EXPECT_GE(r.top, water.top * scale);
         EXPECT_LE(r.right, water.right * scale);
         EXPECT_LE(r.bottom, water.bottom * scale);
-        if (scale == 2) {
+        if (scale == 4) {
             fullSizePixels += (r.right - r.left) * (r.bottom - r.top);
             continue;
         }
-        ++halfSizeDraws;
+        EXPECT_EQ(stateAt(it, "device.setRenderState(7,"), "device.setRenderState(7, 1)");
+        if (stateAt(it, "effect.beginPass(") == "effect.beginPass(4)") {
+            ++spreadDraws;
+            EXPECT_EQ(target, "device.setRenderTarget(renderTarget2)");
+            EXPECT_EQ(stateAt(it, "device.setRenderState(23,"), "device.setRenderState(23, 8)");
+            EXPECT_EQ(stateAt(it, "device.setRenderState(14,"), "device.setRenderState(14, 1)");
+            continue;
+        }
+        ++maskedDraws;
         EXPECT_EQ(stateAt(it, "device.setRenderState(23,"), "device.setRenderState(23, 5)");
         EXPECT_EQ(stateAt(it, "device.setRenderState(14,"), "device.setRenderState(14, 0)");
-        EXPECT_EQ(stateAt(it, "device.setRenderState(7,"), "device.setRenderState(7, 1)");
     }
-    EXPECT_GE(halfSizeDraws, 3);
+    EXPECT_GE(maskedDraws, 3);
+    EXPECT_GE(spreadDraws, 1);
     EXPECT_GT(fullSizePixels, 0ul);
-    EXPECT_LT(fullSizePixels, 4ul * (water.right - water.left) * (water.bottom - water.top));
+    EXPECT_LT(fullSizePixels, 16ul * (water.right - water.left) * (water.bottom - water.top));
 
-    EXPECT_EQ(behind.left, water.left > 13 ? water.left - 13 : 0);
-    EXPECT_EQ(behind.right, std::min(water.right + 13, 320u));
-    EXPECT_EQ(behind.top, water.top > 10 ? water.top - 10 : 0);
-    EXPECT_EQ(behind.bottom, std::min(water.bottom + 10, 240u));
+    EXPECT_EQ(behind.left, 2 * water.left > 13 ? 2 * water.left - 13 : 0);
+    EXPECT_EQ(behind.right, std::min(2 * water.right + 13, 320u));
+    EXPECT_EQ(behind.top, 2 * water.top > 10 ? 2 * water.top - 10 : 0);
+    EXPECT_EQ(behind.bottom, std::min(2 * water.bottom + 10, 240u));
 
     // The thickness written holds water: more than the alpha of every texel (255 each).
     const auto written = std::find_if(texts.begin(), texts.end(), isColorWrite);

@@ -315,7 +315,7 @@ TEST_F(RecorderProgram, TheWaterViewCoversTheSettledPoolWithoutHolesOrParticleBu
     // No single-particle bumps: along the scan line through the middle of the pool the
     // surface's shading, which follows its normal, changes little from one pixel to the next,
     // where the sprites' round shading changes with every particle. Measured on this frame:
-    // sprites about 10 levels per pixel on average, water about 0.9 (the bound below allows
+    // sprites about 10 levels per pixel on average, water about 0.5 (the bound below allows
     // for drivers), without the smoothing of distances the water measures about 4.6.
     const int y = (top + bottom) / 2;
     long spriteSteps = 0, waterSteps = 0, largestWaterStep = 0;
@@ -335,7 +335,7 @@ TEST_F(RecorderProgram, TheWaterViewCoversTheSettledPoolWithoutHolesOrParticleBu
 
     // No half-size texel steps: over the pool's bounding rectangle (its outline, the far rim
     // and the surface), the changes between even and odd pixels match those between odd and
-    // even ones. Measured on this frame: the water about 0.8 on both axes (sprites 0.99); drawn
+    // even ones. Measured on this frame: the water about 0.85 on both axes (sprites 0.99); drawn
     // from the half-size distances texel by texel it measured 0.42 across and 0.17 down.
     int x0 = sprites.width, x1 = 0;
     for (int row = top; row <= bottom; ++row) {
@@ -380,13 +380,42 @@ TEST_F(RecorderProgram, TheSphereMeetsTheWaterAlongASmoothLine) {
     }
     ASSERT_GT(y1 - y0, 40) << "no sphere in the picture";
     // Those rows are its lit upper part; below them, as far again as they are wide, runs the
-    // water line across its lower part. Measured there: about 0.9; the water drawn from its
+    // water line across its lower part. Measured there: about 0.85; the water drawn from its
     // half-size distances texel by texel measured 0.34 around the sphere of a shaken pool.
     const int below = std::min(sprites.height, y1 + (x1 - x0));
     const int left = std::max(0, x0 - 20), right = std::min(sprites.width, x1 + 20);
     const Evenness even = stepEvenness(surface, left, y1, right, below);
     std::printf("below the sphere's top %d..%d x %d..%d: evenness across %.2f, down %.2f\n", left,
                 right, y1, below, even.across, even.down);
+    EXPECT_GT(even.across, 0.6);
+    EXPECT_GT(even.down, 0.6);
+}
+
+TEST_F(RecorderProgram, TheNearestEyeSeesOneSurfaceWithoutTexelSteps) {
+    // The eye at its nearest and lowest while the block falls and settles: every sphere is tens
+    // of pixels across, so the water is drawn at its coarser level, the colour at a quarter of
+    // the picture's size. It still covers the pool without holes, and the picture shows no
+    // steps of its texels: measured on this frame about 0.95 across and 0.9 down (a picture
+    // spread from its texels as blocks of 4 x 4 pixels changes only between blocks: 0).
+    const Views views = recordBothViews("0 299 PGUP DOWN\n", "0 0 W\n0 299 PGUP DOWN\n");
+    const Picture& sprites = views.particles;
+    const Picture& surface = views.water;
+    ASSERT_EQ(surface.width, 640);
+    ASSERT_EQ(surface.height, 480);
+    // The lower half of the picture is the pool seen from within the box (the sprites' dark
+    // rims are not counted as their blue).
+    long pool = 0, holes = 0;
+    for (int y = 240; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            pool += isSpriteBlue(sprites.at(x, y));
+            holes += showsWhatIsBehind(surface.at(x, y));
+        }
+    }
+    ASSERT_GT(pool, 640 * 240 * 2 / 3) << "the pool does not fill the lower half";
+    EXPECT_EQ(holes, 0);
+    const Evenness even = stepEvenness(surface, 0, 240, 640, 480);
+    std::printf("nearest eye, lower half: evenness across %.2f, down %.2f\n", even.across,
+                even.down);
     EXPECT_GT(even.across, 0.6);
     EXPECT_GT(even.down, 0.6);
 }
