@@ -93,6 +93,17 @@ void drawOverWaterTiles(const WaterTargets& t, const WaterTargetPair& pair,
     });
 }
 
+// Runs pass of the water's effect over the squares of pair's targets (drawOverWaterTiles), then
+// gives the depth comparison and the frame's render states back.
+void drawPassOverWaterTiles(const WaterTargets& t, unsigned pass, const WaterTargetPair& pair,
+                            const gfx::ScreenRect& rect) {
+    t.effect->beginPass(pass);
+    drawOverWaterTiles(t, pair, rect, 1);
+    t.effect->endPass();
+    render.device->setRenderState(gfx::kZFunc, gfx::kCmpLessEqual);
+    setFrameRenderStates(render.device);
+}
+
 // 1. The scene behind the water, as the particle frame draws it, over the water's rectangle and
 // as far around it as the refraction reads (and one texel more for the linear filter): the
 // rest of the target is never read.
@@ -165,11 +176,7 @@ void smoothDistances(const WaterTargets& t, const WaterTargetPair& pair,
     device->setRenderTarget(pair.distance);
     setTextureParameter(t.effect, "depthTexture", pair.across);
     setEffectVector(t.effect, "blurStep", gfx::Vector4{0.0f, 1.0f, 0.0f, 0.0f});
-    t.effect->beginPass(kPassSmooth);
-    drawOverWaterTiles(t, pair, rect, 1);
-    t.effect->endPass();
-    device->setRenderState(gfx::kZFunc, gfx::kCmpLessEqual);
-    setFrameRenderStates(device);
+    drawPassOverWaterTiles(t, kPassSmooth, pair, rect);
 }
 
 // 4. The smoothed distances spread from the spheres' targets (coarse) to the shading targets
@@ -185,11 +192,7 @@ void spreadDistances(const WaterTargets& t, const WaterTargetPair& coarse,
     device->setRenderState(gfx::kZFunc, gfx::kCmpAlways);
     setEffectVector(t.effect, "waterParams", waterParams(0.5f));
     setTextureParameter(t.effect, "depthTexture", coarse.distance);
-    t.effect->beginPass(kPassSpread);
-    drawOverWaterTiles(t, fine, rect, 1);
-    t.effect->endPass();
-    device->setRenderState(gfx::kZFunc, gfx::kCmpLessEqual);
-    setFrameRenderStates(device);
+    drawPassOverWaterTiles(t, kPassSpread, fine, rect);
 }
 
 // 5. Thickness, added up on the processor and written into its target; the sphere of the
@@ -215,11 +218,7 @@ void shadeWater(const WaterTargets& t, const WaterTargetPair& pair, const gfx::S
     setTextureParameter(t.effect, "sceneTexture", t.scene);
     setTextureParameter(t.effect, "depthTexture", pair.distance);
     setTextureParameter(t.effect, "thicknessTexture", t.thickness);
-    t.effect->beginPass(kPassShade);
-    drawOverWaterTiles(t, pair, rect, 1);
-    t.effect->endPass();
-    device->setRenderState(gfx::kZFunc, gfx::kCmpLessEqual);
-    setFrameRenderStates(device);
+    drawPassOverWaterTiles(t, kPassShade, pair, rect);
 }
 
 // 7. The water into the back buffer, depth tested and writing its depth, so that what follows
