@@ -150,12 +150,34 @@
       stage.classList.add('alone');
     }
   });
-  document.getElementById('leave-full-screen').addEventListener('click', () => {
+  const leaveFullScreen = () => {
     stage.classList.remove('alone');
     if (fullScreenElement()) {
       const exit = document.exitFullscreen || document.webkitExitFullscreen;
       Promise.resolve(exit.call(document)).catch(() => {});
     }
+  };
+  // Left when the finger or the mouse button that went down on it comes up there: a browser may
+  // make no click of a tap that closely follows a drag on the canvas (headless Chromium 156 made
+  // none). A click without a pointer before it (Enter, a screen reader) leaves too.
+  const leaveButton = document.getElementById('leave-full-screen');
+  let leavePointer = null;
+  let leftByPointer = -Infinity;
+  leaveButton.addEventListener('pointerdown', (event) => {
+    leavePointer = event.pointerId;
+  });
+  leaveButton.addEventListener('pointerup', (event) => {
+    if (event.pointerId !== leavePointer) return;
+    leavePointer = null;
+    leftByPointer = performance.now();
+    leaveFullScreen();
+  });
+  leaveButton.addEventListener('pointercancel', () => {
+    leavePointer = null;
+  });
+  leaveButton.addEventListener('click', () => {
+    if (performance.now() - leftByPointer < 1000) return;
+    leaveFullScreen();
   });
 
   // --- What the controls show -----------------------------------------------------------------
