@@ -39,15 +39,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 70 130); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-  xvfb_pid=""
-done
-[ -n "$display" ] || fail "no Xvfb display could be started"
+# Xvfb picks a free display itself and writes its number (-displayfd). Trying numbers in turn
+# raced with the tests started beside this one: two servers started on one number, each test
+# saw the socket and took the display as its own, and the programs of both tests then shared it
+# (keys and clicks went to the wrong window; the first test to end took the display away).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] && kill -0 "$xvfb_pid" 2>/dev/null || fail "no Xvfb display could be started"
+display=":$(head -1 "$scratch/display")"
 export DISPLAY="$display"
 # The prefix is made before the program starts, so that the program's time limits below do not
 # include it.
