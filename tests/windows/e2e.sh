@@ -43,7 +43,9 @@ trap cleanup EXIT
 # raced with the tests started beside this one: two servers started on one number, each test
 # saw the socket and took the display as its own, and the programs of both tests then shared it
 # (keys and clicks went to the wrong window; the first test to end took the display away).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+# -noreset: the server does not start over when its last client goes (the command that makes the
+# prefix, a probe between two steps), so that a program connecting then finds it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] && kill -0 "$xvfb_pid" 2>/dev/null || fail "no Xvfb display could be started"
