@@ -15,9 +15,10 @@ unsigned chooseWaterLevel(const SceneVertex* vertices, std::uint32_t n,
     // A sphere of radius r at distance w covers r * P11 / (w - r) of the half screen's height
     // (as the sphere pass draws it), so it keeps a radius of R texels of divisor d while
     // w <= r * (1 + P11 * height / (2 * R * d)): one distance bound per level and sphere size.
+    // Level 0 is the finest: only the coarser levels need their bounds and counts.
     const gfx::Matrix& m = worldViewProj;
-    float reach[kWaterLevels];
-    for (unsigned level = 0; level < kWaterLevels; ++level) {
+    float reach[kWaterLevels] = {};
+    for (unsigned level = 1; level < kWaterLevels; ++level) {
         const float radius = level > current ? kSmallestRadius * kCoarserMargin : kSmallestRadius;
         reach[level] =
             projection.m[1][1] * float(height) / (2.0f * radius * float(kShadingDivisors[level]));
