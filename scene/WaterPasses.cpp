@@ -159,13 +159,17 @@ void onlyOverWater(gfx::Effect* water) {
     setEffectVector(water, "waterParams", waterParams(1.0f));
 }
 
-// 3. Smoothed across into the second target, then down back into the first. The target drawn
-// to is never a texture of the pass. Both targets share the depth buffer in which the spheres
-// marked the water's texels, so both passes run over those alone.
+// 3. Smoothed across into the second target (made current and cleared by beginSmoothing), then
+// down back into the first. The target drawn to is never a texture of the pass. Both targets
+// share the depth buffer in which the spheres marked the water's texels, so both passes run over
+// those alone.
+void beginSmoothing(const WaterTargetPair& pair, const gfx::ScreenRect& rect) {
+    beginTarget(render.device, pair.across, gfx::kClearTarget, kNoWater, rect);
+}
+
 void smoothDistances(const WaterTargets& t, const WaterTargetPair& pair,
                      const gfx::ScreenRect& rect) {
     gfx::Device* device = render.device;
-    beginTarget(device, pair.across, gfx::kClearTarget, kNoWater, rect);
     onlyOverWater(t.effect);
     setTextureParameter(t.effect, "depthTexture", pair.distance);
     setEffectVector(t.effect, "blurStep", gfx::Vector4{1.0f, 0.0f, 0.0f, 0.0f});
@@ -195,9 +199,9 @@ void spreadDistances(const WaterTargets& t, const WaterTargetPair& coarse,
     drawPassOverWaterTiles(t, kPassSpread, fine, rect);
 }
 
-// 5. Thickness, added up on the processor and written into its target; the sphere of the
-// obstacle hides the water behind it, so that the water behind it does not darken the water in
-// front of it.
+// 5. Thickness, added up on the processor and written into its target (while the device draws
+// the spheres); the sphere of the obstacle hides the water behind it, so that the water behind
+// it does not darken the water in front of it.
 void addThickness(WaterTargets& t, const FrameMatrices& m, std::uint32_t n) {
     const unsigned width = t.thickness->width(), height = t.thickness->height();
     const HidingDisc disc =
@@ -265,8 +269,6 @@ void drawWaterFrame(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obsta
         particleVertices, n, m.worldViewProj, m.projection, spheres.distance->width(),
         spheres.distance->height(), kSphereRadiusOfSprite, kRectMargin);
     if (rect.right > rect.left && rect.bottom > rect.top) {
-        markWaterTiles(particleVertices, n, m.worldViewProj, m.projection, kSphereRadiusOfSprite,
-                       kRectMargin, spheres.tiles, t.waterTileCovered.data());
         const gfx::ScreenRect fine = scaled(rect, spheres.divisor, shading.divisor,
                                             shading.distance->width(), shading.distance->height());
         device->setRenderState(gfx::kScissorTestEnable, 1);
@@ -286,9 +288,15 @@ void drawWaterFrame(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obsta
         water->setTechnique(kWaterTechnique);
         water->begin(&passCount, gfx::kEffectDoNotSaveState);
         drawSphereDistances(t, spheres, m, n, rect);
+        // Moving on to the smoothing's target hands the spheres to the device; the processor
+        // marks the squares and adds up the thickness while the device draws them, rather than
+        // between two passes that wait for each other.
+        beginSmoothing(spheres, rect);
+        markWaterTiles(particleVertices, n, m.worldViewProj, m.projection, kSphereRadiusOfSprite,
+                       kRectMargin, spheres.tiles, t.waterTileCovered.data());
+        addThickness(t, m, n);
         smoothDistances(t, spheres, rect);
         spreadDistances(t, spheres, shading, fine);
-        addThickness(t, m, n);
         shadeWater(t, shading, fine);
         compositeWater(t, shading, fine);
         device->setRenderState(gfx::kScissorTestEnable, 0);

@@ -148,9 +148,11 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         "device.clear(0, null, 3, 0x00000000, 1, 0)",
         "effect.beginPass(0)",
         "device.drawIndexedPrimitiveUP(1, 0, " + n + ", " + n + ", 101, 20)",
-        // 3. smoothing across, then down
+        // 3. smoothing across, then down; the thickness is added up on the processor (5) once
+        // the spheres are handed to the device
         "device.setRenderTarget(renderTarget5)",
         "device.clear(0, null, 1, 0x00000000, 1, 0)",
+        "renderTarget6.writeColor(...)",
         "effect.setTexture(depthTexture, \"renderTarget4\")",
         "effect.beginPass(1)",
         "device.drawFullScreenPass()",
@@ -164,8 +166,6 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         "effect.setTexture(depthTexture, \"renderTarget4\")",
         "effect.beginPass(4)",
         "device.drawFullScreenPass()",
-        // 5. thickness, added up on the processor
-        "renderTarget6.writeColor(...)",
         // 6. the water's colour, into the second half-size target
         "device.setRenderTarget(renderTarget3)",
         "device.clear(0, null, 1, 0x00000000, 1, 0)",
