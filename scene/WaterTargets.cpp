@@ -60,12 +60,10 @@ bool WaterTargets::make(gfx::Device* device, char* reason, std::size_t size) {
     const auto scaled = [](unsigned size, unsigned divisor) {
         return (size + divisor - 1) / divisor;
     };
-    const auto makePair = [&](WaterTargetPair& pair, unsigned divisor, std::uint32_t distanceFlags,
-                              std::uint32_t acrossFlags) {
+    const auto makePair = [&](WaterTargetPair& pair, unsigned divisor, std::uint32_t acrossFlags) {
         pair.divisor = divisor;
         const unsigned w = scaled(width, divisor), h = scaled(height, divisor);
-        if (device->createRenderTarget(w, h, gfx::kRenderTargetDepth | distanceFlags,
-                                       &pair.distance) != gfx::kOk ||
+        if (device->createRenderTarget(w, h, gfx::kRenderTargetDepth, &pair.distance) != gfx::kOk ||
             device->createRenderTargetSharingDepth(pair.distance, acrossFlags, &pair.across) !=
                 gfx::kOk)
             return false;
@@ -75,8 +73,8 @@ bool WaterTargets::make(gfx::Device* device, char* reason, std::size_t size) {
         return true;
     };
     const auto makeLevel = [&](WaterLevelTargets& level, unsigned divisor) {
-        return makePair(level.shading, divisor, 0, gfx::kRenderTargetLinear) &&
-               makePair(level.spheres, 2 * divisor, 0, 0);
+        return makePair(level.shading, divisor, gfx::kRenderTargetLinear) &&
+               makePair(level.spheres, 2 * divisor, 0);
     };
     bool made = device->createRenderTarget(scaled(width, 2), scaled(height, 2),
                                            gfx::kRenderTargetDepth | gfx::kRenderTargetLinear,
