@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "fluid/Fluid.h"
 #include "fluid/Obstacle.h"
+#include "fluid/StepControls.h"
 #include "gfx/Render.h"
 #include "scene/Camera.h"
 #include "scene/FrameStates.h"
@@ -104,10 +106,30 @@ void drawPassOverWaterTiles(const WaterTargets& t, unsigned pass, const WaterTar
     setFrameRenderStates(render.device);
 }
 
+// Whether a and b hold the same bits (the source of a picture is the same only when they do).
+template <class T>
+bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool contains(const gfx::ScreenRect& outer, const gfx::ScreenRect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+// Whether the scene target, drawn from drawnFrom, already holds what now would draw over rect.
+bool sceneBehindHolds(const SceneBehindSource& drawnFrom, const SceneBehindSource& now) {
+    return drawnFrom.drawn && sameBits(drawnFrom.matrices, now.matrices) &&
+           sameBits(drawnFrom.containerOffsetX, now.containerOffsetX) &&
+           drawnFrom.obstacleActive == now.obstacleActive &&
+           (!now.obstacleActive || sameBits(drawnFrom.obstacleSprite, now.obstacleSprite)) &&
+           contains(drawnFrom.rect, now.rect);
+}
+
 // 1. The scene behind the water, as the particle frame draws it, over the water's rectangle and
 // as far around it as the refraction reads (and one texel more for the linear filter): the
-// rest of the target is never read.
-void drawSceneBehind(const WaterTargets& t, const FrameMatrices& m, gfx::Texture* obstacleTexture,
+// rest of the target is never read. Nothing is drawn when the target already holds it.
+void drawSceneBehind(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obstacleTexture,
                      const gfx::ScreenRect& half) {
     gfx::Device* device = render.device;
     gfx::Effect* scene = render.effect;
@@ -119,6 +141,18 @@ void drawSceneBehind(const WaterTargets& t, const FrameMatrices& m, gfx::Texture
     const gfx::ScreenRect read{half.left > rx ? half.left - rx : 0,
                                half.top > ry ? half.top - ry : 0, std::min(half.right + rx, width),
                                std::min(half.bottom + ry, height)};
+    SceneBehindSource now;
+    now.drawn = true;
+    now.matrices = m;
+    now.containerOffsetX = containerOffset.x;
+    now.obstacleActive = obstacle.active;
+    if (obstacle.active)
+        now.obstacleSprite = obstacleSpriteVertex();
+    now.rect = read;
+    if (sceneBehindHolds(t.sceneDrawnFrom, now))
+        return;
+    t.sceneDrawnFrom = now;
+
     beginTarget(device, t.scene, gfx::kClearTarget | gfx::kClearZBuffer, kFrameClearColor, read);
     unsigned passCount = 0;
     scene->setTechnique(kStandardTechnique);

@@ -95,6 +95,7 @@ bool WaterTargets::make(gfx::Device* device, char* reason, std::size_t size) {
     const TileGrid& tiles = levels[0].shading.tiles;
     waterTileCovered.assign(std::size_t(tiles.columns()) * tiles.rows(), 0);
     level = 0;
+    sceneDrawnFrom = SceneBehindSource{};
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "gfx/GraphicsApi.h"
+#include "scene/FrameMatrices.h"
+#include "scene/SceneVertex.h"
 #include "scene/WaterLevel.h"
 #include "scene/WaterTiles.h"
 
@@ -35,10 +37,23 @@ struct WaterLevelTargets {
     WaterTargetPair spheres;
 };
 
+// What the scene behind the water was last drawn from: while none of it changes (the eye, the
+// box and the sphere stand still) the target still holds the picture, and a frame whose
+// rectangle lies within the one drawn draws nothing there.
+struct SceneBehindSource {
+    bool drawn = false;
+    FrameMatrices matrices{};
+    float containerOffsetX = 0.0f;
+    bool obstacleActive = false;
+    SceneVertex obstacleSprite{};
+    gfx::ScreenRect rect{0, 0, 0, 0};
+};
+
 struct WaterTargets {
     gfx::Effect* effect = nullptr;
     // Half size, with depth, read with linear filtering: the scene behind the water.
     gfx::RenderTarget* scene = nullptr;
+    SceneBehindSource sceneDrawnFrom;
     WaterLevelTargets levels[kWaterLevels];
     // The level the last frame was drawn at.
     unsigned level = 0;

@@ -17,7 +17,9 @@
 #include "fluid/Obstacle.h"
 #include "fluid/StepControls.h"
 #include "gfx/platform/ExecutableDirectory.h"
+#include "scene/Camera.h"
 #include "scene/Game.h"
+#include "scene/Pause.h"
 #include "scene/WaterPasses.h"
 #include "scene/WaterView.h"
 
@@ -357,6 +359,86 @@ TEST_F(WaterViewFrame, TheSphereDrawnAfterTheBoxStandsWhereTheFrameTransformPuts
     }
     EXPECT_EQ(sphereDraws, 2) << "behind the water, over the water";
     EXPECT_TRUE(boxMoved) << "the box is drawn with the container's offset";
+}
+
+// The scene behind the water (the scene target, renderTarget1) is kept while what it shows
+// stays: paused, with the automatic turn stopped, a frame draws nothing there until the eye, the
+// box, the sphere or the water's reach on screen changes, or the targets are made again.
+TEST_F(WaterViewFrame, TheSceneBehindTheWaterIsDrawnAgainOnlyWhenWhatItShowsChanges) {
+    const float savedYaw = cameraYaw;
+    const bool savedTouched = cameraTouched;
+    cameraTouched = true;
+    simulationPause.frame(true, false);
+    ASSERT_TRUE(simulationPause.paused());
+    frame(true);
+    // The scene behind is the one target drawn with the scene's own technique.
+    const auto sceneDraws = [&] {
+        int draws = 0;
+        std::string target;
+        for (const gfx::RecordedCall& call : graphics.backend.calls()) {
+            if (call.text.rfind("device.setRenderTarget(", 0) == 0)
+                target = call.text;
+            else if (call.text == "effect.setTechnique(\"TStandard\")")
+                draws += !target.empty() && target != "device.setRenderTarget(null)";
+        }
+        return draws;
+    };
+    ASSERT_EQ(sceneDraws(), 1);
+
+    const std::uint32_t last = fluid.particleCount - 1;
+    const Vec4 savedPosition = fluid.particles[last].position;
+    struct Case {
+        const char* change;
+        void (*apply)();
+        int draws;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0},
+        {"the eye turned", [] { cameraYaw += 0.01f; }, 1},
+        {"the box moved", [] { containerOffset.x += 0.01f; }, 1},
+        {"the sphere came in",
+         [] {
+             obstacleEnabled = true;
+             obstacle.active = true;
+         },
+         1},
+        {"the sphere moved", [] { obstacle.center.x += 0.01f; }, 1},
+        {"the sphere turned translucent", [] { obstacle.translucent = true; }, 1},
+        {"the sphere went out",
+         [] {
+             obstacleEnabled = false;
+             obstacle.active = false;
+             obstacle.translucent = false;
+         },
+         1},
+        {"a particle moved beyond the water's rectangle",
+         [] { fluid.particles[fluid.particleCount - 1].position.x -= 0.5f; }, 1},
+        {"that particle back among the others (a smaller rectangle)",
+         [] { fluid.particles[fluid.particleCount - 1].position.x += 0.5f; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        graphics.backend.clearCalls();
+        c.apply();
+        frame(false);
+        EXPECT_EQ(sceneDraws(), c.draws);
+        graphics.backend.clearCalls();
+        frame(false);
+        EXPECT_EQ(sceneDraws(), 0) << "the frame after it";
+    }
+    fluid.particles[last].position = savedPosition;
+    containerOffset.x = 0.0f;
+
+    game.releaseGraphics();
+    ASSERT_TRUE(game.restoreGraphics());
+    graphics.backend.clearCalls();
+    frame(false);
+    EXPECT_EQ(sceneDraws(), 1) << "targets made again";
+
+    simulationPause = SimulationPause{};
+    cameraYaw = savedYaw;
+    cameraTouched = savedTouched;
+    EXPECT_TRUE(graphics.backend.misuse().empty());
 }
 
 TEST_F(WaterViewFrame, ReleasedAndRestoredWithTheScenesGraphics) {
