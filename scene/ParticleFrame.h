@@ -4,8 +4,11 @@
 
 #include "gfx/GraphicsApi.h"
 #include "scene/FrameMatrices.h"
+#include "scene/ReferenceGeometry.h"
 
 // Draws the sphere (when it is in) and the reference geometry as the particle frame does, with
 // the standard technique begun on render.effect: the sphere opaque or translucent, then the
 // grid, axes and box translucent, depth tested without writing depth.
-void drawObstacleAndGeometry(gfx::Texture* obstacleTexture, const FrameMatrices& m);
+// faces: the water view's scene behind the water leaves out the near ones.
+void drawObstacleAndGeometry(gfx::Texture* obstacleTexture, const FrameMatrices& m,
+                             BoxFaces faces = BoxFaces::kAll);

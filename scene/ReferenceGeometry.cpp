@@ -67,13 +67,27 @@ const std::uint16_t boxEdgeIndices[2 * kBoxEdgeCount] = {
 };
 
 namespace {
+// Whether the outline's edge lies on the face: both its corners are corners of the face (the
+// floor's corners are the bottom ring's, numbered 4 on).
+bool faceHasEdge(int face, int edge) {
+    const auto corner = [](std::uint16_t index) { return index >= 8 ? index - 4 : index; };
+    int shared = 0;
+    for (int end = 0; end < 2; ++end) {
+        const std::uint16_t point = boxEdgeIndices[2 * edge + end];
+        for (int k = 0; k < 4; ++k)
+            shared += corner(boxFaceIndices[face][k]) == point;
+    }
+    return shared == 2;
+}
+
 void drawBoxFace(gfx::Device* device, int face) {
     device->drawIndexedPrimitiveUP(gfx::kTriangleStrip, 0, 12, 2, boxFaceIndices[face],
                                    gfx::kIndex16, boxFaceVertices, kSceneVertexStride);
 }
 }  // namespace
 
-void drawReferenceGeometry(const gfx::Matrix& worldView, const gfx::Matrix& worldViewProj) {
+void drawReferenceGeometry(const gfx::Matrix& worldView, const gfx::Matrix& worldViewProj,
+                           BoxFaces faces) {
     gfx::Device* device = render.device;
     gfx::Effect* effect = render.effect;
 
@@ -101,13 +115,31 @@ void drawReferenceGeometry(const gfx::Matrix& worldView, const gfx::Matrix& worl
         if (!(viewNormals[face].z > 0.0f))
             drawBoxFace(device, face);
     }
-    for (int face = 0; face < kBoxFaceCount; ++face) {
+    for (int face = 0; face < kBoxFaceCount && faces == BoxFaces::kAll; ++face) {
         if (viewNormals[face].z > 0.0f)
             drawBoxFace(device, face);
     }
 
     device->setRenderState(gfx::kAntialiasedLineEnable, 1);
-    device->drawIndexedPrimitiveUP(gfx::kLineList, 0, 8, kBoxEdgeCount, boxEdgeIndices,
-                                   gfx::kIndex16, boxEdgeVertices, kSceneVertexStride);
+    if (faces == BoxFaces::kAll) {
+        device->drawIndexedPrimitiveUP(gfx::kLineList, 0, 8, kBoxEdgeCount, boxEdgeIndices,
+                                       gfx::kIndex16, boxEdgeVertices, kSceneVertexStride);
+    } else {
+        std::uint16_t farEdges[2 * kBoxEdgeCount];
+        unsigned count = 0;
+        for (int edge = 0; edge < kBoxEdgeCount; ++edge) {
+            bool onNearFace = false;
+            for (int face = 0; face < kBoxFaceCount; ++face)
+                onNearFace = onNearFace || (viewNormals[face].z > 0.0f && faceHasEdge(face, edge));
+            if (!onNearFace) {
+                farEdges[2 * count] = boxEdgeIndices[2 * edge];
+                farEdges[2 * count + 1] = boxEdgeIndices[2 * edge + 1];
+                ++count;
+            }
+        }
+        if (count > 0)
+            device->drawIndexedPrimitiveUP(gfx::kLineList, 0, 8, count, farEdges, gfx::kIndex16,
+                                           boxEdgeVertices, kSceneVertexStride);
+    }
     device->setRenderState(gfx::kAntialiasedLineEnable, 0);
 }

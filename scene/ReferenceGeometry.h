@@ -24,7 +24,14 @@ extern const gfx::Vector3 boxFaceNormals[kBoxFaceCount];
 extern const SceneVertex boxEdgeVertices[8];
 extern const std::uint16_t boxEdgeIndices[2 * kBoxEdgeCount];
 
+// Which of the box's faces, and of the outline's edges, are drawn: all, or only the faces turned
+// away from the eye and the edges that lie on no other face. What lies on a face turned towards
+// the eye is in front of all of the water (the box holds it), so the scene the water lets
+// through leaves it out.
+enum class BoxFaces { kAll, kFarOnly };
+
 // Draws grid, axes, box faces and outline inside the running pass. Grid and axes use the
 // effect's current matWorldViewProj (worldViewProj); the box replaces it with its own matrix,
 // shifted by the container's offset, and commits it.
-void drawReferenceGeometry(const gfx::Matrix& worldView, const gfx::Matrix& worldViewProj);
+void drawReferenceGeometry(const gfx::Matrix& worldView, const gfx::Matrix& worldViewProj,
+                           BoxFaces faces = BoxFaces::kAll);

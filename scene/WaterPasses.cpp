@@ -157,7 +157,7 @@ void drawSceneBehind(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obst
     unsigned passCount = 0;
     scene->setTechnique(kStandardTechnique);
     scene->begin(&passCount, gfx::kEffectDoNotSaveState);
-    drawObstacleAndGeometry(obstacleTexture, m);
+    drawObstacleAndGeometry(obstacleTexture, m, BoxFaces::kFarOnly);
     scene->end();
     setFrameRenderStates(device);
 }

@@ -361,6 +361,41 @@ TEST_F(WaterViewFrame, TheSphereDrawnAfterTheBoxStandsWhereTheFrameTransformPuts
     EXPECT_TRUE(boxMoved) << "the box is drawn with the container's offset";
 }
 
+// What lies on the box's faces turned towards the eye is in front of all of the water: the
+// scene behind it, which the water bends, leaves those faces and their edges out, and the frame
+// draws them over the water. The eye looks at a corner: two walls face it, the floor and the
+// other two walls do not, and 7 of the 12 edges lie on the two near walls.
+TEST_F(WaterViewFrame, TheSceneBehindTheWaterLeavesOutTheBoxSidesInFrontOfIt) {
+    const float savedYaw = cameraYaw;
+    const bool savedTouched = cameraTouched;
+    cameraTouched = true;
+    cameraYaw = 0.6f;
+    frame(true);
+    cameraYaw = savedYaw;
+    cameraTouched = savedTouched;
+
+    struct Draws {
+        int faces = 0;
+        std::string edges;
+    };
+    Draws behind, frameItself;
+    Draws* current = &frameItself;
+    for (const gfx::RecordedCall& call : graphics.backend.calls()) {
+        if (call.text.rfind("device.setRenderTarget(", 0) == 0)
+            current = call.text == "device.setRenderTarget(renderTarget1)"  ? &behind
+                      : call.text == "device.setRenderTarget(null)" ? &frameItself
+                                                                     : nullptr;
+        else if (current && call.text.rfind("device.drawIndexedPrimitiveUP(5, 0, 12, 2,", 0) == 0)
+            ++current->faces;
+        else if (current && call.text.rfind("device.drawIndexedPrimitiveUP(2, 0, 8,", 0) == 0)
+            current->edges = call.text.substr(0, call.text.find(',', 39));
+    }
+    EXPECT_EQ(behind.faces, 3);
+    EXPECT_EQ(behind.edges, "device.drawIndexedPrimitiveUP(2, 0, 8, 5");
+    EXPECT_EQ(frameItself.faces, 5);
+    EXPECT_EQ(frameItself.edges, "device.drawIndexedPrimitiveUP(2, 0, 8, 12");
+}
+
 // The scene behind the water (the scene target, renderTarget1) is kept while what it shows
 // stays: paused, with the automatic turn stopped, a frame draws nothing there until the eye, the
 // box, the sphere or the water's reach on screen changes, or the targets are made again.
