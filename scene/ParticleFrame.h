@@ -1,5 +1,6 @@
 // What the particle frame draws after the particles: the sphere and the reference geometry.
-// The water view draws them too, behind its water and over it, in the same way.
+// The water view draws them too: behind its water (without what lies in front of all of it)
+// and over it.
 #pragma once
 
 #include "gfx/GraphicsApi.h"

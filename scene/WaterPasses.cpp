@@ -126,9 +126,10 @@ bool sceneBehindHolds(const SceneBehindSource& drawnFrom, const SceneBehindSourc
            contains(drawnFrom.rect, now.rect);
 }
 
-// 1. The scene behind the water, as the particle frame draws it, over the water's rectangle and
-// as far around it as the refraction reads (and one texel more for the linear filter): the
-// rest of the target is never read. Nothing is drawn when the target already holds it.
+// 1. The scene behind the water, as the particle frame draws it but for the box's near faces and
+// their edges (in front of all of the water), over the water's rectangle and as far around it
+// as the refraction reads (and one texel more for the linear filter): the rest of the target
+// is never read. Nothing is drawn when the target already holds it.
 void drawSceneBehind(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obstacleTexture,
                      const gfx::ScreenRect& half) {
     gfx::Device* device = render.device;
