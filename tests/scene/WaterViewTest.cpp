@@ -382,9 +382,9 @@ TEST_F(WaterViewFrame, TheSceneBehindTheWaterLeavesOutTheBoxSidesInFrontOfIt) {
     Draws* current = &frameItself;
     for (const gfx::RecordedCall& call : graphics.backend.calls()) {
         if (call.text.rfind("device.setRenderTarget(", 0) == 0)
-            current = call.text == "device.setRenderTarget(renderTarget1)"  ? &behind
-                      : call.text == "device.setRenderTarget(null)" ? &frameItself
-                                                                     : nullptr;
+            current = call.text == "device.setRenderTarget(renderTarget1)" ? &behind
+                      : call.text == "device.setRenderTarget(null)"        ? &frameItself
+                                                                           : nullptr;
         else if (current && call.text.rfind("device.drawIndexedPrimitiveUP(5, 0, 12, 2,", 0) == 0)
             ++current->faces;
         else if (current && call.text.rfind("device.drawIndexedPrimitiveUP(2, 0, 8,", 0) == 0)
