@@ -1,6 +1,7 @@
 // The water view's work on the processor per frame, on the drawing copy of a pool that has
 // fallen and settled for 300 steps, seen from the eye the program starts with: the level, the
-// water's rectangle and squares on screen, and the thickness added up and packed. Built once per
+// water's rectangle and squares on screen, the thickness added up and packed, and the spheres
+// sorted nearest first with those that nearer ones hide left out. Built once per
 // arithmetic build, like the step's benchmarks.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,8 @@
 #include "fluid/Fluid.h"
 #include "scene/Camera.h"
 #include "scene/FrameMatrices.h"
+#include "scene/HiddenSpheres.h"
+#include "scene/ParticleDrawOrder.h"
 #include "scene/ParticleSprites.h"
 #include "scene/WaterBounds.h"
 #include "scene/WaterLevel.h"
@@ -77,6 +80,23 @@ void levelRectAndSquares(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void sortedAndUnhidden(benchmark::State& state) {
+    settledVertices(state.range(0));
+    const FrameMatrices m = startingView();
+    const unsigned width = kWidth / 4, height = kHeight / 4;
+    std::vector<std::uint16_t> order(fluid.particleCount);
+    std::vector<float> nearest(std::size_t(width) * height);
+    std::uint32_t kept = 0;
+    for (auto _ : state) {
+        sortNearestFirst(particleVertices, fluid.particleCount, m.worldView, order.data());
+        kept = keepUnhiddenSpheres(particleVertices, order.data(), fluid.particleCount, m,
+                                   kSphereRadiusOfSprite, width, height, nearest.data());
+        benchmark::DoNotOptimize(order.data());
+    }
+    state.counters["kept"] = double(kept);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (int n : {2744, 9261})
         b->Arg(n);
@@ -87,5 +107,6 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(thickness)->Apply(sizes);
 BENCHMARK(levelRectAndSquares)->Apply(sizes);
+BENCHMARK(sortedAndUnhidden)->Apply(sizes);
 
 BENCHMARK_MAIN();

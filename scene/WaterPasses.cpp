@@ -10,6 +10,7 @@
 #include "gfx/Render.h"
 #include "scene/Camera.h"
 #include "scene/FrameStates.h"
+#include "scene/HiddenSpheres.h"
 #include "scene/ObstacleSprite.h"
 #include "scene/ParticleDrawOrder.h"
 #include "scene/ParticleFrame.h"
@@ -163,16 +164,21 @@ void drawSceneBehind(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obst
     setFrameRenderStates(device);
 }
 
-// 2. Sphere distances into the spheres' targets, nearest kept by the target's own depth buffer.
-void drawSphereDistances(const WaterTargets& t, const WaterTargetPair& pair, const FrameMatrices& m,
+// 2. Sphere distances into the spheres' targets, nearest kept by the target's own depth buffer;
+// the spheres that nearer ones hide entirely are left out on the processor.
+void drawSphereDistances(WaterTargets& t, const WaterTargetPair& pair, const FrameMatrices& m,
                          std::uint32_t n, const gfx::ScreenRect& rect) {
     gfx::Device* device = render.device;
     beginTarget(device, pair.distance, gfx::kClearTarget | gfx::kClearZBuffer, kNoWater, rect);
     sortNearestFirst(particleVertices, n, m.worldView, sphereOrder);
+    const std::uint32_t drawn = keepUnhiddenSpheres(
+        particleVertices, sphereOrder, n, m, kSphereRadiusOfSprite, pair.distance->width(),
+        pair.distance->height(), t.sphereNearest.data());
     device->setRenderState(gfx::kPointSpriteEnable, 1);
     t.effect->beginPass(kPassSphereDistance);
-    device->drawIndexedPrimitiveUP(gfx::kPointList, 0, n, n, sphereOrder, gfx::kIndex16,
-                                   particleVertices, kSceneVertexStride);
+    if (drawn > 0)
+        device->drawIndexedPrimitiveUP(gfx::kPointList, 0, n, drawn, sphereOrder, gfx::kIndex16,
+                                       particleVertices, kSceneVertexStride);
     t.effect->endPass();
     device->setRenderState(gfx::kPointSpriteEnable, 0);
 }

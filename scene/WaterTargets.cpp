@@ -92,6 +92,9 @@ bool WaterTargets::make(gfx::Device* device, char* reason, std::size_t size) {
     const std::size_t texels = std::size_t(thickness->width()) * thickness->height();
     thicknessSum.assign(texels, 0.0f);
     thicknessPixels.assign(texels * 4, 0);
+    sphereNearest.assign(
+        std::size_t(levels[0].spheres.distance->width()) * levels[0].spheres.distance->height(),
+        0.0f);
     const TileGrid& tiles = levels[0].shading.tiles;
     waterTileCovered.assign(std::size_t(tiles.columns()) * tiles.rows(), 0);
     level = 0;
@@ -110,6 +113,7 @@ void WaterTargets::release() {
         releasePair(levels[i].shading);
     }
     waterTileCovered = std::vector<std::uint8_t>();
+    sphereNearest = std::vector<float>();
     releaseAndClear(thickness);
     thicknessSum = std::vector<float>();
     thicknessPixels = std::vector<std::uint8_t>();

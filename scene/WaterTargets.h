@@ -62,6 +62,9 @@ struct WaterTargets {
     gfx::RenderTarget* thickness = nullptr;
     std::vector<float> thicknessSum;
     std::vector<std::uint8_t> thicknessPixels;
+    // A float a texel of the largest spheres' target: the nearest sphere found so far there, for
+    // leaving out the spheres that nearer ones hide (HiddenSpheres.h).
+    std::vector<float> sphereNearest;
     // The squares of 16 pixels the water may cover this frame (tiles.rows() rows of
     // tiles.columns() flags of any pair's tiles: they are the same for every pair).
     std::vector<std::uint8_t> waterTileCovered;

@@ -3,50 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/SphereProjection.h"
+
 namespace {
-// Nearest distance from the eye the sphere and sprite passes take (their vertex stages clamp to
-// it).
-constexpr float kNearestDistance = 0.001f;
 // The volume of a dome of radius 1 and height 1 (half an ellipsoid): 2/3 pi.
 constexpr float kDomeVolume = 2.0943951f;
-
-struct Projected {
-    float x, y;   // centre in texels from the bottom-left corner
-    float viewZ;  // eye-space z (negative in front of the eye)
-    bool inView;  // the centre lies inside the view's sides
-};
-
-Projected project(const SceneVertex& v, const FrameMatrices& f, unsigned width, unsigned height) {
-    const gfx::Matrix& m = f.worldViewProj;
-    const gfx::Matrix& e = f.worldView;
-    const float x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0];
-    const float y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1];
-    const float w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + m.m[3][3];
-    Projected p;
-    p.viewZ = v.x * e.m[0][2] + v.y * e.m[1][2] + v.z * e.m[2][2] + e.m[3][2];
-    // Written so that a position that is not a number is out of view.
-    p.inView = w > 0.0f && std::fabs(x) <= w && std::fabs(y) <= w;
-    p.x = p.inView ? (x / w * 0.5f + 0.5f) * float(width) : 0.0f;
-    p.y = p.inView ? (y / w * 0.5f + 0.5f) * float(height) : 0.0f;
-    return p;
-}
-
-// Diameter in texels of a sprite diameter seen viewZ in front of the eye, as the vertex stages
-// size their points.
-float pixelsAcross(float diameter, float viewZ, const FrameMatrices& f, unsigned height) {
-    return diameter * f.projection.m[1][1] * 0.5f * float(height) /
-           std::max(-viewZ, kNearestDistance);
-}
-
-// The projection's depth (0 at the near plane, 1 at the far) of an eye-space z.
-float depthOf(float viewZ, const gfx::Matrix& p) {
-    return (viewZ * p.m[2][2] + p.m[3][2]) / (viewZ * p.m[2][3] + p.m[3][3]);
-}
 }  // namespace
 
 HidingDisc spriteDisc(const SceneVertex& sprite, const FrameMatrices& m, unsigned width,
                       unsigned height) {
-    const Projected p = project(sprite, m, width, height);
+    const ProjectedSphere p = projectSphere(sprite, m, width, height);
     HidingDisc disc;
     if (!p.inView)
         return disc;
@@ -63,11 +29,11 @@ void addSphereThickness(const SceneVertex* vertices, std::uint32_t n, const Fram
                         unsigned width, unsigned height, float* sum) {
     const float discRadius2 = disc.radius * disc.radius;
     for (std::uint32_t i = 0; i < n; ++i) {
-        const Projected p = project(vertices[i], m, width, height);
+        const ProjectedSphere p = projectSphere(vertices[i], m, width, height);
         if (!p.inView)
             continue;
         const float radius = vertices[i].w * radiusOfSprite;
-        const float nearestZ = std::min(p.viewZ + radius, -kNearestDistance);
+        const float nearestZ = std::min(p.viewZ + radius, -kNearestSphereDistance);
         const float depth = depthOf(nearestZ, m.projection);
         if (!(depth >= 0.0f && depth <= 1.0f))
             continue;

@@ -149,7 +149,8 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         "device.setRenderTarget(renderTarget4)",
         "device.clear(0, null, 3, 0x00000000, 1, 0)",
         "effect.beginPass(0)",
-        "device.drawIndexedPrimitiveUP(1, 0, " + n + ", " + n + ", 101, 20)",
+        // every sphere but those nearer ones hide (counted below)
+        "device.drawIndexedPrimitiveUP(1, 0, " + n + ", kept, 101, 20)",
         // 3. smoothing across, then down; the thickness is added up on the processor (5) once
         // the spheres are handed to the device
         "device.setRenderTarget(renderTarget5)",
@@ -189,7 +190,19 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         "device.drawPrimitiveUP(1, 1, 20)",
         "effect.beginPass(0)",
     };
-    EXPECT_EQ(passCalls(graphics.backend), expected);
+    // The block as it starts is a cube of spheres: those inside it and behind its faces are
+    // left out.
+    std::vector<std::string> calls = passCalls(graphics.backend);
+    const std::string spheres = "device.drawIndexedPrimitiveUP(1, 0, " + n + ", ";
+    for (std::string& call : calls) {
+        if (call.rfind(spheres, 0) != 0)
+            continue;
+        const unsigned kept = unsigned(std::stoul(call.substr(spheres.size())));
+        EXPECT_GT(kept, 0u);
+        EXPECT_LT(kept, fluid.particleCount / 2);
+        call = spheres + "kept, 101, 20)";
+    }
+    EXPECT_EQ(calls, expected);
     EXPECT_TRUE(graphics.backend.misuse().empty());
 
     // The frame ends as the particle frame does: on the back buffer, depth test on, writes off

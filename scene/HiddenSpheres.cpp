@@ -1,0 +1,79 @@
+#include "scene/HiddenSpheres.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/SphereProjection.h"
+
+namespace {
+// How far (texels) a texel centre must lie inside a point's disc to count as written by it, and
+// within how much outside it it may still be written: the processor's and the device's
+// positions differ by far less (the device places points to 1/256 of a pixel).
+constexpr float kEdgeMargin = 0.05f;
+// How much nearer (scene units) the sphere holding a texel must be: the depth buffer resolves
+// thousands of steps per unit at the scene's distances, and the two sides round differently.
+constexpr float kDepthMargin = 0.01f;
+// "No sphere here".
+constexpr float kNothing = -3.0e38f;
+
+// Calls visit(row, from, to) for the texel rows and column ranges whose centres lie within
+// radius of (x, y), inside a width x height target.
+template <class Visit>
+void forEachTexelWithin(float x, float y, float radius, unsigned width, unsigned height,
+                        Visit visit) {
+    if (!(radius > 0.0f))
+        return;
+    const int y0 = std::max(int(std::ceil(y - radius - 0.5f)), 0);
+    const int y1 = std::min(int(std::floor(y + radius - 0.5f)) + 1, int(height));
+    for (int ty = y0; ty < y1; ++ty) {
+        const float dy = float(ty) + 0.5f - y;
+        const float left = radius * radius - dy * dy;
+        if (!(left >= 0.0f))
+            continue;
+        const float reach = std::sqrt(left);
+        const int from = std::max(int(std::ceil(x - reach - 0.5f)), 0);
+        const int to = std::min(int(std::floor(x + reach - 0.5f)) + 1, int(width));
+        if (from < to)
+            visit(ty, from, to);
+    }
+}
+}  // namespace
+
+std::uint32_t keepUnhiddenSpheres(const SceneVertex* vertices, std::uint16_t* order,
+                                  std::uint32_t n, const FrameMatrices& m, float radiusOfSprite,
+                                  unsigned width, unsigned height, float* nearest) {
+    std::fill(nearest, nearest + std::size_t(width) * height, kNothing);
+    std::uint32_t kept = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint16_t index = order[k];
+        const SceneVertex& v = vertices[index];
+        const ProjectedSphere p = projectSphere(v, m, width, height);
+        const float radius = v.w * radiusOfSprite;
+        const float nearestZ = std::min(p.viewZ + radius, -kNearestSphereDistance);
+        const float depth = depthOf(nearestZ, m.projection);
+        // A sphere whose centre is out of view, or whose nearest point lies outside the depth
+        // range, may be drawn in part or not at all: kept, and it hides nothing.
+        if (!p.inView || !(depth >= 0.0f && depth <= 1.0f)) {
+            order[kept++] = index;
+            continue;
+        }
+        const float half = 0.5f * std::max(pixelsAcross(2.0f * radius, p.viewZ, m, height), 1.0f);
+        bool hidden = true;
+        forEachTexelWithin(p.x, p.y, half + kEdgeMargin, width, height,
+                           [&](int row, int from, int to) {
+                               const float* texel = nearest + std::size_t(row) * width;
+                               for (int tx = from; tx < to && hidden; ++tx)
+                                   hidden = texel[tx] > nearestZ + kDepthMargin;
+                           });
+        if (hidden)
+            continue;
+        order[kept++] = index;
+        forEachTexelWithin(p.x, p.y, half - kEdgeMargin, width, height,
+                           [&](int row, int from, int to) {
+                               float* texel = nearest + std::size_t(row) * width;
+                               for (int tx = from; tx < to; ++tx)
+                                   texel[tx] = std::max(texel[tx], nearestZ);
+                           });
+    }
+    return kept;
+}
