@@ -13,6 +13,9 @@ constexpr float kEdgeMargin = 0.05f;
 // How much nearer (scene units) the sphere holding a texel must be: the depth buffer resolves
 // thousands of steps per unit at the scene's distances, and the two sides round differently.
 constexpr float kDepthMargin = 0.01f;
+// Points wider than this (texels) may be drawn smaller where a device caps the size of points
+// (WebGL may allow no more than 64 pixels): such a sphere hides nothing.
+constexpr float kWidestHidingPoint = 64.0f;
 // "No sphere here".
 constexpr float kNothing = -3.0e38f;
 
@@ -68,6 +71,8 @@ std::uint32_t keepUnhiddenSpheres(const SceneVertex* vertices, std::uint16_t* or
         if (hidden)
             continue;
         order[kept++] = index;
+        if (2.0f * half > kWidestHidingPoint)
+            continue;
         forEachTexelWithin(p.x, p.y, half - kEdgeMargin, width, height,
                            [&](int row, int from, int to) {
                                float* texel = nearest + std::size_t(row) * width;

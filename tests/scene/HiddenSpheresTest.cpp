@@ -95,6 +95,8 @@ TEST(HiddenSpheres, ASphereIsLeftOutOnlyWhenNearerOnesDrawnBeforeItHideAllOfIt) 
          {sphere(0, 0, -40), sphere(200, 0, -41)},
          {0, 1}},
         {"behind the eye", {sphere(0, 0, -40), sphere(0, 0, 5)}, {0, 1}},
+        // A device may cap a point's size below the 100 texels this one would be.
+        {"behind one too wide to hide anything", {sphere(0, 0, -8), sphere(0, 0, -9)}, {0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
