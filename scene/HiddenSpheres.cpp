@@ -20,7 +20,7 @@ constexpr float kWidestHidingPoint = 64.0f;
 constexpr float kNothing = -3.0e38f;
 
 // Calls visit(row, from, to) for the texel rows and column ranges whose centres lie within
-// radius of (x, y), inside a width x height target.
+// radius of (x, y), inside a width x height target, until it returns false.
 template <class Visit>
 void forEachTexelWithin(float x, float y, float radius, unsigned width, unsigned height,
                         Visit visit) {
@@ -36,8 +36,8 @@ void forEachTexelWithin(float x, float y, float radius, unsigned width, unsigned
         const float reach = std::sqrt(left);
         const int from = std::max(int(std::ceil(x - reach - 0.5f)), 0);
         const int to = std::min(int(std::floor(x + reach - 0.5f)) + 1, int(width));
-        if (from < to)
-            visit(ty, from, to);
+        if (from < to && !visit(ty, from, to))
+            return;
     }
 }
 }  // namespace
@@ -67,6 +67,7 @@ std::uint32_t keepUnhiddenSpheres(const SceneVertex* vertices, std::uint16_t* or
                                const float* texel = nearest + std::size_t(row) * width;
                                for (int tx = from; tx < to && hidden; ++tx)
                                    hidden = texel[tx] > nearestZ + kDepthMargin;
+                               return hidden;
                            });
         if (hidden)
             continue;
@@ -78,6 +79,7 @@ std::uint32_t keepUnhiddenSpheres(const SceneVertex* vertices, std::uint16_t* or
                                float* texel = nearest + std::size_t(row) * width;
                                for (int tx = from; tx < to; ++tx)
                                    texel[tx] = std::max(texel[tx], nearestZ);
+                               return true;
                            });
     }
     return kept;
