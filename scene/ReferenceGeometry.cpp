@@ -115,9 +115,11 @@ void drawReferenceGeometry(const gfx::Matrix& worldView, const gfx::Matrix& worl
         if (!(viewNormals[face].z > 0.0f))
             drawBoxFace(device, face);
     }
-    for (int face = 0; face < kBoxFaceCount && faces == BoxFaces::kAll; ++face) {
-        if (viewNormals[face].z > 0.0f)
-            drawBoxFace(device, face);
+    if (faces == BoxFaces::kAll) {
+        for (int face = 0; face < kBoxFaceCount; ++face) {
+            if (viewNormals[face].z > 0.0f)
+                drawBoxFace(device, face);
+        }
     }
 
     device->setRenderState(gfx::kAntialiasedLineEnable, 1);
