@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
+#include "scene/FourWideRounding.h"
 #include "scene/SphereProjection.h"
 
 namespace {
@@ -20,7 +23,9 @@ constexpr float kWidestHidingPoint = 64.0f;
 constexpr float kNothing = -3.0e38f;
 
 // Calls visit(row, from, to) for the texel rows and column ranges whose centres lie within
-// radius of (x, y), inside a width x height target, until it returns false.
+// radius of (x, y), inside a width x height target, until it returns false. A sphere covers a
+// few rows of a few texels each, so the rows' bounds (a square root and two roundings each) are
+// worked out four at a time, with the same operations as one at a time.
 template <class Visit>
 void forEachTexelWithin(float x, float y, float radius, unsigned width, unsigned height,
                         Visit visit) {
@@ -28,16 +33,31 @@ void forEachTexelWithin(float x, float y, float radius, unsigned width, unsigned
         return;
     const int y0 = std::max(int(std::ceil(y - radius - 0.5f)), 0);
     const int y1 = std::min(int(std::floor(y + radius - 0.5f)) + 1, int(height));
-    for (int ty = y0; ty < y1; ++ty) {
-        const float dy = float(ty) + 0.5f - y;
-        const float left = radius * radius - dy * dy;
-        if (!(left >= 0.0f))
-            continue;
-        const float reach = std::sqrt(left);
-        const int from = std::max(int(std::ceil(x - reach - 0.5f)), 0);
-        const int to = std::min(int(std::floor(x + reach - 0.5f)) + 1, int(width));
-        if (from < to && !visit(ty, from, to))
-            return;
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128 half = _mm_set1_ps(0.5f), centreX = _mm_set1_ps(x), centreY = _mm_set1_ps(y);
+    const __m128 radius2 = _mm_set1_ps(radius * radius);
+    for (int ty = y0; ty < y1; ty += 4) {
+        const __m128 dy = _mm_sub_ps(
+            _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(ty), lanes)), half), centreY);
+        const __m128 left = _mm_sub_ps(radius2, _mm_mul_ps(dy, dy));
+        // Rows outside the circle are never visited, so their square root may be of 0.
+        const __m128 reach = _mm_sqrt_ps(_mm_max_ps(left, _mm_setzero_ps()));
+        alignas(16) float lefts[4];
+        alignas(16) int froms[4], tos[4];
+        _mm_store_ps(lefts, left);
+        _mm_store_si128(reinterpret_cast<__m128i*>(froms),
+                        ceilToInt(_mm_sub_ps(_mm_sub_ps(centreX, reach), half)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(tos),
+                        _mm_add_epi32(floorToInt(_mm_sub_ps(_mm_add_ps(centreX, reach), half)),
+                                      _mm_set1_epi32(1)));
+        for (int i = 0; i < 4 && ty + i < y1; ++i) {
+            if (!(lefts[i] >= 0.0f))
+                continue;
+            const int from = std::max(froms[i], 0);
+            const int to = std::min(tos[i], int(width));
+            if (from < to && !visit(ty + i, from, to))
+                return;
+        }
     }
 }
 }  // namespace

@@ -3,11 +3,72 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
+#include "scene/FourWideRounding.h"
 #include "scene/SphereProjection.h"
 
 namespace {
 // The volume of a dome of radius 1 and height 1 (half an ellipsoid): 2/3 pi.
 constexpr float kDomeVolume = 2.0943951f;
+
+// A sphere's texels are a few rows of a few each, so the rows' bounds (a square root and two
+// roundings each) cost as much as their texels: both are worked out four at a time, with the
+// same operations in the same order as one at a time, so every sum is the same to the bit.
+
+// Four rows of a dome of half-width half around (x, y), from row ty: what is left of the dome's
+// height squared at the row's centre (1 - py^2; the row is outside the dome unless it is at
+// least 0) and the texels [from, to) whose centres lie inside its rim, within [x0, x1).
+struct DomeRows {
+    alignas(16) float left[4];
+    alignas(16) int from[4];
+    alignas(16) int to[4];
+};
+DomeRows domeRows(int ty, float x, float y, float half, float across, int x0, int x1) {
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128 cy =
+        _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(ty), lanes)), _mm_set1_ps(0.5f));
+    const __m128 py = _mm_mul_ps(_mm_sub_ps(cy, _mm_set1_ps(y)), _mm_set1_ps(across));
+    const __m128 left = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(py, py));
+    // The rows outside the dome are never read, so their square root may be of 0.
+    const __m128 reach =
+        _mm_mul_ps(_mm_set1_ps(half), _mm_sqrt_ps(_mm_max_ps(left, _mm_setzero_ps())));
+    const __m128 cx = _mm_set1_ps(x), edge = _mm_set1_ps(0.5f);
+    const __m128i from = ceilToInt(_mm_sub_ps(_mm_sub_ps(cx, reach), edge));
+    const __m128i to =
+        _mm_add_epi32(floorToInt(_mm_sub_ps(_mm_add_ps(cx, reach), edge)), _mm_set1_epi32(1));
+    DomeRows rows;
+    _mm_store_ps(rows.left, left);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rows.from), from);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rows.to), to);
+    for (int i = 0; i < 4; ++i) {
+        rows.from[i] = std::max(rows.from[i], x0);
+        rows.to[i] = std::min(rows.to[i], x1);
+    }
+    return rows;
+}
+
+// Adds the dome's heights to row[tx, to) four texels at a time; the last four may reach past
+// to (into the next row), where they add 0, as long as they stay within the room floats from
+// row. Returns the first texel not added.
+int addDomeRowFours(float* row, int tx, int to, int room, float x, float across, float left,
+                    float perSphere) {
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128 centre = _mm_set1_ps(x), scale = _mm_set1_ps(across);
+    const __m128 rest = _mm_set1_ps(left), height = _mm_set1_ps(perSphere);
+    const __m128i end = _mm_set1_epi32(to);
+    for (; tx < to && tx + 4 <= room; tx += 4) {
+        const __m128i at = _mm_add_epi32(_mm_set1_epi32(tx), lanes);
+        const __m128 cx = _mm_add_ps(_mm_cvtepi32_ps(at), _mm_set1_ps(0.5f));
+        const __m128 px = _mm_mul_ps(_mm_sub_ps(cx, centre), scale);
+        const __m128 dome =
+            _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(rest, _mm_mul_ps(px, px)), _mm_setzero_ps()));
+        const __m128 inside = _mm_castsi128_ps(_mm_cmplt_epi32(at, end));
+        _mm_storeu_ps(row + tx, _mm_add_ps(_mm_loadu_ps(row + tx),
+                                           _mm_and_ps(inside, _mm_mul_ps(height, dome))));
+    }
+    return std::min(tx, to);
+}
 }  // namespace
 
 HidingDisc spriteDisc(const SceneVertex& sprite, const FrameMatrices& m, unsigned width,
@@ -53,30 +114,32 @@ void addSphereThickness(const SceneVertex* vertices, std::uint32_t n, const Fram
                 sum[std::size_t(ty) * width + tx] += kDomeVolume * half * half * perSphere;
             continue;
         }
-        // Each texel whose centre lies in the point adds the dome's height there. Row by row,
-        // the texels inside the dome's rim are found first, so the loop over them tests only
-        // the disc (and that only when the sphere is behind it).
+        // Each texel whose centre lies in the point adds the dome's height there. Four rows at
+        // a time, the texels inside the dome's rim are found first, so the loop over them tests
+        // only the disc (and that only when the sphere is behind it).
         const float across = 1.0f / half;
         const int x0 = std::max(int(std::ceil(p.x - half - 0.5f)), 0);
         const int x1 = std::min(int(std::ceil(p.x + half - 0.5f)), int(width));
         const int y0 = std::max(int(std::ceil(p.y - half - 0.5f)), 0);
         const int y1 = std::min(int(std::ceil(p.y + half - 0.5f)), int(height));
-        for (int ty = y0; ty < y1; ++ty) {
-            const float cy = float(ty) + 0.5f;
-            const float py = (cy - p.y) * across;
-            const float left = 1.0f - py * py;
-            if (!(left >= 0.0f))
-                continue;
-            const float reach = half * std::sqrt(left);
-            const int from = std::max(int(std::ceil(p.x - reach - 0.5f)), x0);
-            const int to = std::min(int(std::floor(p.x + reach - 0.5f)) + 1, x1);
-            float* row = sum + std::size_t(ty) * width;
-            for (int tx = from; tx < to; ++tx) {
-                const float cx = float(tx) + 0.5f;
-                const float px = (cx - p.x) * across;
-                if (hidden(cx, cy))
+        for (int ty = y0; ty < y1; ty += 4) {
+            const DomeRows rows = domeRows(ty, p.x, p.y, half, across, x0, x1);
+            for (int i = 0; i < 4 && ty + i < y1; ++i) {
+                if (!(rows.left[i] >= 0.0f))
                     continue;
-                row[tx] += perSphere * std::sqrt(std::max(left - px * px, 0.0f));
+                float* row = sum + std::size_t(ty + i) * width;
+                const float cy = float(ty + i) + 0.5f;
+                int tx = rows.from[i];
+                if (!behindDisc)
+                    tx = addDomeRowFours(row, tx, rows.to[i], int((height - ty - i) * width), p.x,
+                                         across, rows.left[i], perSphere);
+                for (; tx < rows.to[i]; ++tx) {
+                    const float cx = float(tx) + 0.5f;
+                    const float px = (cx - p.x) * across;
+                    if (hidden(cx, cy))
+                        continue;
+                    row[tx] += perSphere * std::sqrt(std::max(rows.left[i] - px * px, 0.0f));
+                }
             }
         }
     }

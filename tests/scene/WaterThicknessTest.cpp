@@ -12,6 +12,7 @@
 
 #include "EyeAtOrigin.h"
 #include "scene/FrameMatrices.h"
+#include "scene/SphereProjection.h"
 #include "scene/WaterThickness.h"
 
 namespace {
@@ -72,6 +73,41 @@ TEST(WaterThickness, ALoneSphereAddsItsDomeWhereThePointIsDrawn) {
     // Spheres in the same place add up.
     Picture two = thicknessOf({sphere(0.0f, 0.0f, -40.0f), sphere(0.0f, 0.0f, -40.0f)});
     EXPECT_FLOAT_EQ(two.at(80, 60), 2.0f * p.at(80, 60));
+}
+
+// Every texel holds the dome's height at its centre: spheres of many widths, their centres at
+// many fractions of a texel, in the middle and against the picture's top right corner (the
+// picture's last texels), so that every length of a row and every texel of it is met.
+TEST(WaterThickness, EveryTexelHoldsTheDomesHeightAtItsCentre) {
+    const FrameMatrices m = eyeAtOrigin();
+    const float texelX = 40.0f / m.projection.m[0][0] / (kWidth / 2.0f);
+    const float texelY = 40.0f / m.projection.m[1][1] / (kHeight / 2.0f);
+    for (const float size : {0.5f, 0.9f, 1.7f, 2.6f, 4.0f, 5.5f}) {
+        for (const float shift : {0.0f, 0.13f, 0.37f, 0.5f, 0.81f}) {
+            // In texels from the picture's middle: there, and just inside the top right corner.
+            for (const float from : {0.0f, kWidth / 2.0f - 1.3f}) {
+                SCOPED_TRACE(testing::Message() << "size " << size << " shift " << shift
+                                                << " from the middle " << from);
+                const SceneVertex s =
+                    sphere((from + shift) * texelX, (from * kHeight / kWidth + shift) * texelY,
+                           -40.0f, size);
+                const ProjectedSphere c = projectSphere(s, m, kWidth, kHeight);
+                const float half = 0.5f * std::max(pixelsAcross(2.0f * size * kRadiusOfSprite,
+                                                                c.viewZ, m, kHeight),
+                                                   1.0f);
+                ASSERT_GE(half, 1.0f);
+                Picture p = thicknessOf({s});
+                for (unsigned y = 0; y < kHeight; ++y) {
+                    for (unsigned x = 0; x < kWidth; ++x) {
+                        const float dx = (float(x) + 0.5f - c.x) / half;
+                        const float dy = (float(y) + 0.5f - c.y) / half;
+                        const float dome = std::sqrt(std::max(1.0f - dx * dx - dy * dy, 0.0f));
+                        ASSERT_NEAR(p.at(x, y), kPerSphere * dome, 1e-4f) << x << ", " << y;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // A sphere under two texels across puts its dome's volume into the texel under its centre,
