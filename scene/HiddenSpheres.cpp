@@ -5,8 +5,8 @@
 
 #include <emmintrin.h>
 
-#include "scene/FourWideRounding.h"
-#include "scene/SphereProjection.h"
+#include "scene/FourWide.h"
+#include "scene/SphereFootprints.h"
 
 namespace {
 // How far (texels) a texel centre must lie inside a point's disc to count as written by it, and
@@ -67,20 +67,27 @@ std::uint32_t keepUnhiddenSpheres(const SceneVertex* vertices, std::uint16_t* or
                                   unsigned width, unsigned height, float* nearest) {
     std::fill(nearest, nearest + std::size_t(width) * height, kNothing);
     std::uint32_t kept = 0;
+    SphereFootprint group[4];
+    std::uint16_t indices[4];
     for (std::uint32_t k = 0; k < n; ++k) {
-        const std::uint16_t index = order[k];
-        const SceneVertex& v = vertices[index];
-        const ProjectedSphere p = projectSphere(v, m, width, height);
-        const float radius = v.w * radiusOfSprite;
-        const float nearestZ = std::min(p.viewZ + radius, -kNearestSphereDistance);
-        const float depth = depthOf(nearestZ, m.projection);
+        // Four spheres' footprints at a time, read ahead of the kept ones written back.
+        if (k % 4 == 0) {
+            const SceneVertex* four[4];
+            for (std::uint32_t j = 0; j < 4; ++j) {
+                indices[j] = order[std::min(k + j, n - 1)];
+                four[j] = &vertices[indices[j]];
+            }
+            sphereFootprints(four, m, radiusOfSprite, width, height, group);
+        }
+        const std::uint16_t index = indices[k % 4];
+        const SphereFootprint& p = group[k % 4];
         // A sphere whose centre is out of view, or whose nearest point lies outside the depth
         // range, may be drawn in part or not at all: kept, and it hides nothing.
-        if (!p.inView || !(depth >= 0.0f && depth <= 1.0f)) {
+        if (!p.drawn) {
             order[kept++] = index;
             continue;
         }
-        const float half = 0.5f * std::max(pixelsAcross(2.0f * radius, p.viewZ, m, height), 1.0f);
+        const float nearestZ = p.nearestZ, half = p.half;
         bool hidden = true;
         forEachTexelWithin(p.x, p.y, half + kEdgeMargin, width, height,
                            [&](int row, int from, int to) {

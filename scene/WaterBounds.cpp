@@ -3,20 +3,33 @@
 #include <algorithm>
 #include <cmath>
 
-bool sphereExtent(const SceneVertex& v, const gfx::Matrix& m, const gfx::Matrix& projection,
-                  float radiusOfSprite, SphereExtent& extent) {
-    const float x = v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0];
-    const float y = v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1];
-    const float w = v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + m.m[3][3];
-    const float radius = v.w * radiusOfSprite;
-    // w is the distance in front of the eye.
-    if (!(w > radius))
-        return false;
-    const float nx = x / w, ny = y / w;
-    const float rx = radius * projection.m[0][0] / (w - radius);
-    const float ry = radius * projection.m[1][1] / (w - radius);
-    extent = SphereExtent{nx - rx, nx + rx, ny - ry, ny + ry};
-    return true;
+#include "scene/FourWide.h"
+
+unsigned sphereExtents(const SceneVertex* const v[4], const gfx::Matrix& m,
+                       const gfx::Matrix& projection, float radiusOfSprite,
+                       SphereExtent extent[4]) {
+    __m128 x = _mm_loadu_ps(&v[0]->x), y = _mm_loadu_ps(&v[1]->x);
+    __m128 z = _mm_loadu_ps(&v[2]->x), size = _mm_loadu_ps(&v[3]->x);
+    _MM_TRANSPOSE4_PS(x, y, z, size);
+    const __m128 cx = matrixColumn(m, 0, x, y, z);
+    const __m128 cy = matrixColumn(m, 1, x, y, z);
+    const __m128 w = matrixColumn(m, 3, x, y, z);
+    const __m128 radius = _mm_mul_ps(size, _mm_set1_ps(radiusOfSprite));
+    const unsigned valid = unsigned(_mm_movemask_ps(_mm_cmpgt_ps(w, radius)));
+    const __m128 nx = _mm_div_ps(cx, w), ny = _mm_div_ps(cy, w);
+    const __m128 gap = _mm_sub_ps(w, radius);
+    const __m128 rx = _mm_div_ps(_mm_mul_ps(radius, _mm_set1_ps(projection.m[0][0])), gap);
+    const __m128 ry = _mm_div_ps(_mm_mul_ps(radius, _mm_set1_ps(projection.m[1][1])), gap);
+    alignas(16) float left[4], right[4], bottom[4], top[4];
+    _mm_store_ps(left, _mm_sub_ps(nx, rx));
+    _mm_store_ps(right, _mm_add_ps(nx, rx));
+    _mm_store_ps(bottom, _mm_sub_ps(ny, ry));
+    _mm_store_ps(top, _mm_add_ps(ny, ry));
+    for (int i = 0; i < 4; ++i) {
+        if ((valid >> i) & 1u)
+            extent[i] = SphereExtent{left[i], right[i], bottom[i], top[i]};
+    }
+    return valid;
 }
 
 gfx::ScreenRect waterScreenRect(const SceneVertex* vertices, std::uint32_t n,
@@ -28,15 +41,15 @@ gfx::ScreenRect waterScreenRect(const SceneVertex* vertices, std::uint32_t n,
         return gfx::ScreenRect{0, 0, 0, 0};
     // Extent in normalised device coordinates, y up.
     float left = 3.0e38f, right = -3.0e38f, bottom = 3.0e38f, top = -3.0e38f;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        SphereExtent e;
-        if (!sphereExtent(vertices[i], worldViewProj, projection, radiusOfSprite, e))
-            return whole;
-        left = std::min(left, e.left);
-        right = std::max(right, e.right);
-        bottom = std::min(bottom, e.bottom);
-        top = std::max(top, e.top);
-    }
+    const bool inFront = forEachSphereExtent(vertices, n, worldViewProj, projection, radiusOfSprite,
+                                             [&](const SphereExtent& e) {
+                                                 left = std::min(left, e.left);
+                                                 right = std::max(right, e.right);
+                                                 bottom = std::min(bottom, e.bottom);
+                                                 top = std::max(top, e.top);
+                                             });
+    if (!inFront)
+        return whole;
     // To pixels, y down from the top, widened by the margin and clamped to the target.
     const auto toPixels = [](float ndc, float size, bool down) {
         const float unit = down ? 0.5f - ndc * 0.5f : ndc * 0.5f + 0.5f;

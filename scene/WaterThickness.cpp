@@ -5,7 +5,8 @@
 
 #include <emmintrin.h>
 
-#include "scene/FourWideRounding.h"
+#include "scene/FourWide.h"
+#include "scene/SphereFootprints.h"
 #include "scene/SphereProjection.h"
 
 namespace {
@@ -89,22 +90,24 @@ void addSphereThickness(const SceneVertex* vertices, std::uint32_t n, const Fram
                         float radiusOfSprite, float perSphere, const HidingDisc& disc,
                         unsigned width, unsigned height, float* sum) {
     const float discRadius2 = disc.radius * disc.radius;
+    SphereFootprint group[4];
     for (std::uint32_t i = 0; i < n; ++i) {
-        const ProjectedSphere p = projectSphere(vertices[i], m, width, height);
-        if (!p.inView)
+        if (i % 4 == 0) {
+            const SceneVertex* four[4];
+            for (std::uint32_t j = 0; j < 4; ++j)
+                four[j] = &vertices[std::min(i + j, n - 1)];
+            sphereFootprints(four, m, radiusOfSprite, width, height, group);
+        }
+        const SphereFootprint& p = group[i % 4];
+        if (!p.drawn)
             continue;
-        const float radius = vertices[i].w * radiusOfSprite;
-        const float nearestZ = std::min(p.viewZ + radius, -kNearestSphereDistance);
-        const float depth = depthOf(nearestZ, m.projection);
-        if (!(depth >= 0.0f && depth <= 1.0f))
-            continue;
-        const bool behindDisc = disc.present && -nearestZ > disc.distance;
+        const bool behindDisc = disc.present && -p.nearestZ > disc.distance;
         const auto hidden = [&](float cx, float cy) {
             return behindDisc &&
                    (cx - disc.x) * (cx - disc.x) + (cy - disc.y) * (cy - disc.y) <= discRadius2;
         };
-        // The point is a square this many texels wide around the centre.
-        const float half = 0.5f * std::max(pixelsAcross(2.0f * radius, p.viewZ, m, height), 1.0f);
+        // The point is a square 2 half texels wide around the centre.
+        const float half = p.half;
         if (half < 1.0f) {
             // Under two texels across, sampling at texel centres can miss the sphere: its
             // dome's volume goes into the texel under its centre.
