@@ -67,47 +67,38 @@ std::uint32_t keepUnhiddenSpheres(const SceneVertex* vertices, std::uint16_t* or
                                   unsigned width, unsigned height, float* nearest) {
     std::fill(nearest, nearest + std::size_t(width) * height, kNothing);
     std::uint32_t kept = 0;
-    SphereFootprint group[4];
-    std::uint16_t indices[4];
-    for (std::uint32_t k = 0; k < n; ++k) {
-        // Four spheres' footprints at a time, read ahead of the kept ones written back.
-        if (k % 4 == 0) {
-            const SceneVertex* four[4];
-            for (std::uint32_t j = 0; j < 4; ++j) {
-                indices[j] = order[std::min(k + j, n - 1)];
-                four[j] = &vertices[indices[j]];
+    // Every kept sphere is written back at or before its own place in order, so order[k] is
+    // still the k-th sphere drawn when it is read.
+    forEachSphereFootprint(
+        vertices, n, [&](std::uint32_t k) { return order[k]; }, m, radiusOfSprite, width, height,
+        [&](std::uint32_t index, const SphereFootprint& p) {
+            // A sphere whose centre is out of view, or whose nearest point lies outside the
+            // depth range, may be drawn in part or not at all: kept, and it hides nothing.
+            if (!p.drawn) {
+                order[kept++] = std::uint16_t(index);
+                return;
             }
-            sphereFootprints(four, m, radiusOfSprite, width, height, group);
-        }
-        const std::uint16_t index = indices[k % 4];
-        const SphereFootprint& p = group[k % 4];
-        // A sphere whose centre is out of view, or whose nearest point lies outside the depth
-        // range, may be drawn in part or not at all: kept, and it hides nothing.
-        if (!p.drawn) {
-            order[kept++] = index;
-            continue;
-        }
-        const float nearestZ = p.nearestZ, half = p.half;
-        bool hidden = true;
-        forEachTexelWithin(p.x, p.y, half + kEdgeMargin, width, height,
-                           [&](int row, int from, int to) {
-                               const float* texel = nearest + std::size_t(row) * width;
-                               for (int tx = from; tx < to && hidden; ++tx)
-                                   hidden = texel[tx] > nearestZ + kDepthMargin;
-                               return hidden;
-                           });
-        if (hidden)
-            continue;
-        order[kept++] = index;
-        if (2.0f * half > kWidestHidingPoint)
-            continue;
-        forEachTexelWithin(p.x, p.y, half - kEdgeMargin, width, height,
-                           [&](int row, int from, int to) {
-                               float* texel = nearest + std::size_t(row) * width;
-                               for (int tx = from; tx < to; ++tx)
-                                   texel[tx] = std::max(texel[tx], nearestZ);
-                               return true;
-                           });
-    }
+            const float nearestZ = p.nearestZ, half = p.half;
+            bool hidden = true;
+            forEachTexelWithin(p.x, p.y, half + kEdgeMargin, width, height,
+                               [&](int row, int from, int to) {
+                                   const float* texel = nearest + std::size_t(row) * width;
+                                   for (int tx = from; tx < to && hidden; ++tx)
+                                       hidden = texel[tx] > nearestZ + kDepthMargin;
+                                   return hidden;
+                               });
+            if (hidden)
+                return;
+            order[kept++] = std::uint16_t(index);
+            if (2.0f * half > kWidestHidingPoint)
+                return;
+            forEachTexelWithin(p.x, p.y, half - kEdgeMargin, width, height,
+                               [&](int row, int from, int to) {
+                                   float* texel = nearest + std::size_t(row) * width;
+                                   for (int tx = from; tx < to; ++tx)
+                                       texel[tx] = std::max(texel[tx], nearestZ);
+                                   return true;
+                               });
+        });
     return kept;
 }

@@ -90,62 +90,57 @@ void addSphereThickness(const SceneVertex* vertices, std::uint32_t n, const Fram
                         float radiusOfSprite, float perSphere, const HidingDisc& disc,
                         unsigned width, unsigned height, float* sum) {
     const float discRadius2 = disc.radius * disc.radius;
-    SphereFootprint group[4];
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (i % 4 == 0) {
-            const SceneVertex* four[4];
-            for (std::uint32_t j = 0; j < 4; ++j)
-                four[j] = &vertices[std::min(i + j, n - 1)];
-            sphereFootprints(four, m, radiusOfSprite, width, height, group);
-        }
-        const SphereFootprint& p = group[i % 4];
-        if (!p.drawn)
-            continue;
-        const bool behindDisc = disc.present && -p.nearestZ > disc.distance;
-        const auto hidden = [&](float cx, float cy) {
-            return behindDisc &&
-                   (cx - disc.x) * (cx - disc.x) + (cy - disc.y) * (cy - disc.y) <= discRadius2;
-        };
-        // The point is a square 2 half texels wide around the centre.
-        const float half = p.half;
-        if (half < 1.0f) {
-            // Under two texels across, sampling at texel centres can miss the sphere: its
-            // dome's volume goes into the texel under its centre.
-            const int tx = std::min(int(p.x), int(width) - 1);
-            const int ty = std::min(int(p.y), int(height) - 1);
-            if (!hidden(float(tx) + 0.5f, float(ty) + 0.5f))
-                sum[std::size_t(ty) * width + tx] += kDomeVolume * half * half * perSphere;
-            continue;
-        }
-        // Each texel whose centre lies in the point adds the dome's height there. Four rows at
-        // a time, the texels inside the dome's rim are found first, so the loop over them tests
-        // only the disc (and that only when the sphere is behind it).
-        const float across = 1.0f / half;
-        const int x0 = std::max(int(std::ceil(p.x - half - 0.5f)), 0);
-        const int x1 = std::min(int(std::ceil(p.x + half - 0.5f)), int(width));
-        const int y0 = std::max(int(std::ceil(p.y - half - 0.5f)), 0);
-        const int y1 = std::min(int(std::ceil(p.y + half - 0.5f)), int(height));
-        for (int ty = y0; ty < y1; ty += 4) {
-            const DomeRows rows = domeRows(ty, p.x, p.y, half, across, x0, x1);
-            for (int i = 0; i < 4 && ty + i < y1; ++i) {
-                if (!(rows.left[i] >= 0.0f))
-                    continue;
-                float* row = sum + std::size_t(ty + i) * width;
-                const float cy = float(ty + i) + 0.5f;
-                int tx = rows.from[i];
-                if (!behindDisc)
-                    tx = addDomeRowFours(row, tx, rows.to[i], int((height - ty - i) * width), p.x,
-                                         across, rows.left[i], perSphere);
-                for (; tx < rows.to[i]; ++tx) {
-                    const float cx = float(tx) + 0.5f;
-                    const float px = (cx - p.x) * across;
-                    if (hidden(cx, cy))
+    const auto inOrder = [](std::uint32_t i) { return i; };
+    forEachSphereFootprint(
+        vertices, n, inOrder, m, radiusOfSprite, width, height,
+        [&](std::uint32_t, const SphereFootprint& p) {
+            if (!p.drawn)
+                return;
+            const bool behindDisc = disc.present && -p.nearestZ > disc.distance;
+            const auto hidden = [&](float cx, float cy) {
+                return behindDisc &&
+                       (cx - disc.x) * (cx - disc.x) + (cy - disc.y) * (cy - disc.y) <= discRadius2;
+            };
+            // The point is a square 2 half texels wide around the centre.
+            const float half = p.half;
+            if (half < 1.0f) {
+                // Under two texels across, sampling at texel centres can miss the sphere: its
+                // dome's volume goes into the texel under its centre.
+                const int tx = std::min(int(p.x), int(width) - 1);
+                const int ty = std::min(int(p.y), int(height) - 1);
+                if (!hidden(float(tx) + 0.5f, float(ty) + 0.5f))
+                    sum[std::size_t(ty) * width + tx] += kDomeVolume * half * half * perSphere;
+                return;
+            }
+            // Each texel whose centre lies in the point adds the dome's height there. Four rows at
+            // a time, the texels inside the dome's rim are found first, so the loop over them tests
+            // only the disc (and that only when the sphere is behind it).
+            const float across = 1.0f / half;
+            const int x0 = std::max(int(std::ceil(p.x - half - 0.5f)), 0);
+            const int x1 = std::min(int(std::ceil(p.x + half - 0.5f)), int(width));
+            const int y0 = std::max(int(std::ceil(p.y - half - 0.5f)), 0);
+            const int y1 = std::min(int(std::ceil(p.y + half - 0.5f)), int(height));
+            for (int ty = y0; ty < y1; ty += 4) {
+                const DomeRows rows = domeRows(ty, p.x, p.y, half, across, x0, x1);
+                for (int i = 0; i < 4 && ty + i < y1; ++i) {
+                    if (!(rows.left[i] >= 0.0f))
                         continue;
-                    row[tx] += perSphere * std::sqrt(std::max(rows.left[i] - px * px, 0.0f));
+                    float* row = sum + std::size_t(ty + i) * width;
+                    const float cy = float(ty + i) + 0.5f;
+                    int tx = rows.from[i];
+                    if (!behindDisc)
+                        tx = addDomeRowFours(row, tx, rows.to[i], int((height - ty - i) * width),
+                                             p.x, across, rows.left[i], perSphere);
+                    for (; tx < rows.to[i]; ++tx) {
+                        const float cx = float(tx) + 0.5f;
+                        const float px = (cx - p.x) * across;
+                        if (hidden(cx, cy))
+                            continue;
+                        row[tx] += perSphere * std::sqrt(std::max(rows.left[i] - px * px, 0.0f));
+                    }
                 }
             }
-        }
-    }
+        });
 }
 
 void packThickness(const float* sum, std::size_t count, std::uint8_t* rgba) {
