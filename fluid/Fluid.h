@@ -47,7 +47,9 @@ public:
 
     // Working memory of the force passes, allocated by init and kept until destruction.
     ForceWorkspace forceWorkspace;
-    // Second thread of the force passes, started by init and stopped by release.
+    // Second thread of the force passes, started by init and stopped by release. Between steps
+    // the drawing may hand it work of its own that reads only the drawing's copy of the
+    // particles.
     ForceWorker forceWorker;
 };
 

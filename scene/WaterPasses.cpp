@@ -240,9 +240,9 @@ void spreadDistances(const WaterTargets& t, const WaterTargetPair& coarse,
     drawPassOverWaterTiles(t, kPassSpread, fine, rect);
 }
 
-// 5. Thickness, added up on the processor and written into its target (while the device draws
-// the spheres); the sphere of the obstacle hides the water behind it, so that the water behind
-// it does not darken the water in front of it.
+// 5. Thickness, added up on the processor (packed into t.thicknessPixels, which the program
+// then writes into its target); the sphere of the obstacle hides the water behind it, so that
+// the water behind it does not darken the water in front of it.
 void addThickness(WaterTargets& t, const FrameMatrices& m, std::uint32_t n) {
     const unsigned width = t.thickness->width(), height = t.thickness->height();
     const HidingDisc disc =
@@ -251,7 +251,30 @@ void addThickness(WaterTargets& t, const FrameMatrices& m, std::uint32_t n) {
     addSphereThickness(particleVertices, n, m, kSphereRadiusOfSprite, kThicknessPerSphere, disc,
                        width, height, t.thicknessSum.data());
     packThickness(t.thicknessSum.data(), t.thicknessSum.size(), t.thicknessPixels.data());
-    t.thickness->writeColor(t.thicknessPixels.data());
+}
+
+// What the frame's two threads do side by side once the scene behind is drawn: this one sorts
+// the spheres and hands them to the device, the second (idle between the simulation's passes)
+// marks the squares the spheres reach and adds up the thickness. Neither writes what the other
+// reads.
+struct SpheresAndThickness {
+    WaterTargets& targets;
+    const WaterTargetPair& spheres;
+    const FrameMatrices& m;
+    std::uint32_t n;
+    const gfx::ScreenRect& rect;
+};
+
+void spheresBesideThickness(void* context, unsigned part) {
+    auto& job = *static_cast<SpheresAndThickness*>(context);
+    if (part == 0) {
+        drawSphereDistances(job.targets, job.spheres, job.m, job.n, job.rect);
+        return;
+    }
+    markWaterTiles(particleVertices, job.n, job.m.worldViewProj, job.m.projection,
+                   kSphereRadiusOfSprite, kRectMargin, job.spheres.tiles,
+                   job.targets.waterTileCovered.data());
+    addThickness(job.targets, job.m, job.n);
 }
 
 // 6. The water's colour at the shading targets' size, into the second over the water's texels
@@ -328,14 +351,14 @@ void drawWaterFrame(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obsta
         unsigned passCount = 0;
         water->setTechnique(kWaterTechnique);
         water->begin(&passCount, gfx::kEffectDoNotSaveState);
-        drawSphereDistances(t, spheres, m, n, rect);
-        // Moving on to the smoothing's target hands the spheres to the device; the processor
-        // marks the squares and adds up the thickness while the device draws them, rather than
-        // between two passes that wait for each other.
+        // llvmpipe draws a target's passes only when the program moves on to another target,
+        // and the program waits for them there: the work on the processor is done beside the
+        // spheres' submission, on the thread the simulation's force passes share, rather than
+        // between two passes.
+        SpheresAndThickness job{t, spheres, m, n, rect};
+        fluid.forceWorker.runSplit(spheresBesideThickness, &job);
         beginSmoothing(spheres, rect);
-        markWaterTiles(particleVertices, n, m.worldViewProj, m.projection, kSphereRadiusOfSprite,
-                       kRectMargin, spheres.tiles, t.waterTileCovered.data());
-        addThickness(t, m, n);
+        t.thickness->writeColor(t.thicknessPixels.data());
         smoothDistances(t, spheres, rect);
         spreadDistances(t, spheres, shading, fine);
         shadeWater(t, shading, fine);
