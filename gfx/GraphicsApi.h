@@ -344,10 +344,16 @@ public:
         (void)target;
         return kFail;
     }
-    // Runs the effect pass that is begun once over every pixel of the current target. The pass's
-    // vertex stage makes the corners itself from gl_VertexID (0, 1, 2: one triangle that covers
-    // the target); no vertices are read.
-    virtual Result drawFullScreenPass() { return kFail; }
+    // Runs the effect pass that is begun over the pixels of rects (count of them, each within
+    // the current target; empty ones draw nothing), in one draw: each pixel whose centre lies
+    // in a rectangle is shaded once for each rectangle that holds it. The pass's vertex stage
+    // reads each corner's position in clip space (x, y) from attribute 0. Fails, drawing
+    // nothing, when a rectangle reaches beyond the target or no pass is begun.
+    virtual Result drawPassOverRects(const ScreenRect* rects, unsigned count) {
+        (void)rects;
+        (void)count;
+        return kFail;
+    }
     // While kScissorTestEnable is on, draws and clears change only the pixels of rect, which
     // must lie within the current target.
     virtual Result setScissorRect(const ScreenRect* rect) {

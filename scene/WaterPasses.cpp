@@ -1,6 +1,7 @@
 #include "scene/WaterPasses.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -85,15 +86,21 @@ void beginTarget(gfx::Device* device, gfx::RenderTarget* target, std::uint32_t f
 // Draws the current pass over the runs of squares the spheres reach (marked for this frame in
 // t.waterTileCovered), cut to the water's rectangle rect, in texels of pair: scale 1 into one of
 // pair's targets, pair's divisor into the back buffer. A pass over the whole rectangle would
-// shade its empty corners too.
+// shade its empty corners too; the runs go in one draw, since each draw costs llvmpipe about as
+// much as a few hundred pixels.
 void drawOverWaterTiles(const WaterTargets& t, const WaterTargetPair& pair,
                         const gfx::ScreenRect& rect, unsigned scale) {
     gfx::Device* device = render.device;
+    std::array<gfx::ScreenRect, 256> runs;
+    unsigned count = 0;
     forEachCoveredRun(pair.tiles, t.waterTileCovered.data(), rect, [&](const gfx::ScreenRect& run) {
-        const gfx::ScreenRect r = scaled(run, scale, 1, t.width, t.height);
-        device->setScissorRect(&r);
-        device->drawFullScreenPass();
+        if (count == runs.size()) {
+            device->drawPassOverRects(runs.data(), count);
+            count = 0;
+        }
+        runs[count++] = scaled(run, scale, 1, t.width, t.height);
     });
+    device->drawPassOverRects(runs.data(), count);
 }
 
 // Runs pass of the water's effect over the squares of pair's targets (drawOverWaterTiles), then
@@ -183,13 +190,13 @@ void drawSphereDistances(WaterTargets& t, const WaterTargetPair& pair, const Fra
     device->setRenderState(gfx::kPointSpriteEnable, 0);
 }
 
-// The water's parameters, with w the depth at which a full-screen pass is drawn (0 to 1).
+// The water's parameters, with w the depth at which a pass over the squares is drawn (0 to 1).
 gfx::Vector4 waterParams(float passDepth) {
     return gfx::Vector4{cameraDistance + kDepthRangeBeyondOrigin, kSphereRadiusOfSprite,
                         kRefractionReach, passDepth};
 }
 
-// Confines a full-screen pass into the current target to the texels whose stored depth is
+// Confines a pass over the squares into the current target to the texels whose stored depth is
 // below 1, i.e. to the water: drawn at depth 1 and passing where it is greater than the stored
 // depth. The depth test skips the other texels before they are shaded.
 void onlyOverWater(gfx::Effect* water) {

@@ -1,5 +1,5 @@
 // Which squares of the screen the water may cover, finer than its rectangle: the water's
-// full-screen passes run over runs of those squares alone, since a software rasteriser shades
+// passes after the spheres run over runs of those squares alone, since a software rasteriser shades
 // every pixel a pass covers, those it discards too, and a pool seen from above leaves the
 // corners of the rectangle around it empty.
 #pragma once

@@ -119,6 +119,8 @@ bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
     // The viewer's quads are no part of the scene: without them the scene still draws, and
     // drawScreenQuads fails.
     screenQuads_.init();
+    // Without them the water's passes fail and the water view stays off.
+    passRectsMade_ = passRects_.init();
     return true;
 }
 
@@ -524,12 +526,18 @@ void GlDevice::forgetRenderTarget(GlRenderTarget* target) {
     }
 }
 
-Result GlDevice::drawFullScreenPass() {
-    if (!activePass_)
+Result GlDevice::drawPassOverRects(const ScreenRect* rects, unsigned count) {
+    if (!activePass_ || !passRectsMade_ || (count > 0 && !rects))
         return kFail;
-    // No attributes: the vertex stage places the three corners from gl_VertexID.
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    for (unsigned i = 0; i < count; ++i) {
+        const ScreenRect& r = rects[i];
+        if (r.left > r.right || r.top > r.bottom || r.right > targetWidth_ ||
+            r.bottom > targetHeight_)
+            return kFail;
+    }
+    if (count == 0)
+        return kOk;
+    passRects_.draw(rects, count, targetWidth_, targetHeight_);
     glBindVertexArray(declaration_ ? declaration_->vao : emptyVao_);
     return kOk;
 }
@@ -537,6 +545,7 @@ Result GlDevice::drawFullScreenPass() {
 void GlDevice::destroy() {
     if (!contextLost()) {
         screenQuads_.destroy();
+        passRects_.destroy();
         glBindVertexArray(0);
         glDeleteVertexArrays(1, &emptyVao_);
         glDeleteBuffers(1, &vertexBuffer_);

@@ -25,6 +25,7 @@
 #include "gfx/gl/ContextSource.h"
 #include "gfx/gl/FramePacer.h"
 #include "gfx/gl/GlApi.h"
+#include "gfx/gl/GlPassRects.h"
 #include "gfx/gl/GlScreenQuads.h"
 #include "gfx/gl/GlStates.h"
 
@@ -99,7 +100,7 @@ public:
     Result createRenderTargetSharingDepth(RenderTarget* depthOf, std::uint32_t flags,
                                           RenderTarget** target) override;
     Result setRenderTarget(RenderTarget* target) override;
-    Result drawFullScreenPass() override;
+    Result drawPassOverRects(const ScreenRect* rects, unsigned count) override;
     Result setScissorRect(const ScreenRect* rect) override;
 
     void ref() { ++references_; }
@@ -163,6 +164,8 @@ private:
     std::set<Texture*> textures_;
     std::optional<FramePacer> pacer_;
     GlScreenQuads screenQuads_;
+    GlPassRects passRects_;
+    bool passRectsMade_ = false;
 };
 
 }  // namespace gfx::gl

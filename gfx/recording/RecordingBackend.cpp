@@ -291,8 +291,19 @@ struct RecDevice final : Recorded<Device> {
             backend.noteMisuse("released render target set on the device");
         return kOk;
     }
-    Result drawFullScreenPass() override {
-        call("drawFullScreenPass()");
+    // Recorded with the rectangles: "drawPassOverRects(2: 0 0 4 4, 4 0 8 4)".
+    Result drawPassOverRects(const ScreenRect* rects, unsigned count) override {
+        if (count > 0 && !rects) {
+            call("drawPassOverRects(" + std::to_string(count) + ": null)", kFail);
+            return kFail;
+        }
+        std::string text = "drawPassOverRects(" + std::to_string(count) + ":";
+        for (unsigned i = 0; i < count; ++i) {
+            const ScreenRect& r = rects[i];
+            text += (i ? ", " : " ") + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+                    std::to_string(r.right) + " " + std::to_string(r.bottom);
+        }
+        call(text + ")");
         return kOk;
     }
     Result setScissorRect(const ScreenRect* rect) override {

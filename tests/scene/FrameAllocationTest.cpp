@@ -108,8 +108,8 @@ TEST_F(FrameAllocation, WaterFramesAllocateNothing) {
     EXPECT_FALSE(waterView.shown());
 
     expectNothingAllocated();
-    EXPECT_GE(device.fullScreenPasses, 13u * 4u)
-        << "four full-screen passes a water frame, a draw or more each";
+    EXPECT_GE(device.passDraws, 13u * 5u)
+        << "five passes over the water's squares a water frame, a draw each";
     waterView.releaseGraphics();
     waterView = WaterView{};
     gfx::installBackend(previous);

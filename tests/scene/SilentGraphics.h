@@ -67,12 +67,12 @@ public:
         return gfx::kOk;
     }
     gfx::Result setRenderTarget(gfx::RenderTarget*) override { return gfx::kOk; }
-    gfx::Result drawFullScreenPass() override {
-        ++fullScreenPasses;
+    gfx::Result drawPassOverRects(const gfx::ScreenRect*, unsigned) override {
+        ++passDraws;
         return gfx::kOk;
     }
     unsigned long screenQuads = 0;
-    unsigned long fullScreenPasses = 0;
+    unsigned long passDraws = 0;
 
 private:
     SilentRenderTarget target_;

@@ -31,7 +31,7 @@ namespace {
 bool isPassCall(const std::string& text) {
     for (const char* prefix :
          {"device.setRenderTarget(", "device.clear(", "effect.setTechnique(", "effect.beginPass(",
-          "device.drawFullScreenPass(", "device.drawPrimitiveUP(1,",
+          "device.drawPassOverRects(", "device.drawPrimitiveUP(1,",
           "device.drawIndexedPrimitiveUP(1,", "effect.setTexture("}) {
         if (text.rfind(prefix, 0) == 0)
             return true;
@@ -42,14 +42,35 @@ bool isPassCall(const std::string& text) {
 bool isColorWrite(const std::string& text) {
     return text.rfind("renderTarget", 0) == 0 && text.find(".writeColor(") != std::string::npos;
 }
-// A pass drawn as several draws (one a run of squares with water) is listed once.
+bool isPassOverRects(const std::string& text) {
+    return text.rfind("device.drawPassOverRects(", 0) == 0;
+}
+// The rectangles of a recorded "device.drawPassOverRects(n: l t r b, ...)".
+std::vector<gfx::ScreenRect> passRects(const std::string& text) {
+    std::vector<gfx::ScreenRect> rects;
+    std::size_t at = text.find(':');
+    unsigned count = 0;
+    std::sscanf(text.c_str(), "device.drawPassOverRects(%u:", &count);
+    for (unsigned i = 0; i < count && at != std::string::npos; ++i) {
+        gfx::ScreenRect r{};
+        EXPECT_EQ(std::sscanf(text.c_str() + at + 1, " %u %u %u %u", &r.left, &r.top, &r.right,
+                              &r.bottom),
+                  4)
+            << text;
+        rects.push_back(r);
+        at = text.find(',', at + 1);
+    }
+    EXPECT_EQ(rects.size(), count) << text;
+    return rects;
+}
+// A pass's draw over its rectangles is listed without them.
 std::vector<std::string> passCalls(const gfx::RecordingBackend& backend) {
     std::vector<std::string> out;
     for (const gfx::RecordedCall& call : backend.calls()) {
-        if (isPassCall(call.text)) {
-            if (out.empty() || out.back() != call.text ||
-                call.text != "device.drawFullScreenPass()")
-                out.push_back(call.text);
+        if (isPassOverRects(call.text)) {
+            out.push_back("device.drawPassOverRects(...)");
+        } else if (isPassCall(call.text)) {
+            out.push_back(call.text);
         } else if (isColorWrite(call.text)) {
             out.push_back(call.text.substr(0, call.text.find('(')) + "(...)");
         }
@@ -59,7 +80,7 @@ std::vector<std::string> passCalls(const gfx::RecordingBackend& backend) {
 bool anyWaterCall(const gfx::RecordingBackend& backend) {
     for (const gfx::RecordedCall& call : backend.calls()) {
         if (call.text.find("RenderTarget") != std::string::npos ||
-            call.text.find("drawFullScreenPass") != std::string::npos ||
+            call.text.find("drawPassOverRects") != std::string::npos ||
             call.text.find("TWater") != std::string::npos)
             return true;
     }
@@ -158,17 +179,17 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         "renderTarget6.writeColor(...)",
         "effect.setTexture(depthTexture, \"renderTarget4\")",
         "effect.beginPass(1)",
-        "device.drawFullScreenPass()",
+        "device.drawPassOverRects(...)",
         "device.setRenderTarget(renderTarget4)",
         "effect.setTexture(depthTexture, \"renderTarget5\")",
         "effect.beginPass(1)",
-        "device.drawFullScreenPass()",
+        "device.drawPassOverRects(...)",
         // 4. spread to half size, marking the water's texels in the depth there
         "device.setRenderTarget(renderTarget2)",
         "device.clear(0, null, 3, 0x00000000, 1, 0)",
         "effect.setTexture(depthTexture, \"renderTarget4\")",
         "effect.beginPass(4)",
-        "device.drawFullScreenPass()",
+        "device.drawPassOverRects(...)",
         // 6. the water's colour, into the second half-size target
         "device.setRenderTarget(renderTarget3)",
         "device.clear(0, null, 1, 0x00000000, 1, 0)",
@@ -176,14 +197,14 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         "effect.setTexture(depthTexture, \"renderTarget2\")",
         "effect.setTexture(thicknessTexture, \"renderTarget6\")",
         "effect.beginPass(2)",
-        "device.drawFullScreenPass()",
+        "device.drawPassOverRects(...)",
         // 7. composite into the back buffer, then the sphere and the geometry over it
         "device.setRenderTarget(null)",
         "effect.setTexture(sceneTexture, null)",
         "effect.setTexture(thicknessTexture, null)",
         "effect.setTexture(shadedTexture, \"renderTarget3\")",
         "effect.beginPass(3)",
-        "device.drawFullScreenPass()",
+        "device.drawPassOverRects(...)",
         "effect.setTechnique(\"TStandard\")",
         "effect.setTexture(Texture, \"torvanine.dds\")",
         "effect.beginPass(2)",
@@ -243,12 +264,13 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     const gfx::ScreenRect behind = scissorAfter("renderTarget1");
     const gfx::ScreenRect water = scissorAfter("renderTarget4");
     ASSERT_GT(water.right, water.left);
-    // Every full-screen pass runs over the squares the spheres reach: draws within the water's
-    // rectangle in the spheres' quarter-size texels (twice as large at half size, four times in
-    // the back buffer), the full-size ones covering less of it than the rectangle, whose
-    // corners the falling block leaves empty. The smoothing and the colour run over the texels
-    // marked in their targets' depth alone (by the spheres, by the spread): depth tested with
-    // "greater", without writing it; the spread marks them, writing depth wherever it draws.
+    // Every pass after the spheres is one draw over the squares the spheres reach: runs that do
+    // not overlap, within the water's rectangle in the spheres' quarter-size texels (twice as
+    // large at half size, four times in the back buffer), the full-size ones covering less of it
+    // than the rectangle, whose corners the falling block leaves empty. The smoothing and the
+    // colour run over the texels marked in their targets' depth alone (by the spheres, by the
+    // spread): depth tested with "greater", without writing it; the spread marks them, writing
+    // depth wherever it draws.
     const auto stateAt = [&](std::vector<std::string>::const_iterator at,
                              const std::string& prefix) {
         for (auto it = std::make_reverse_iterator(at); it != texts.rend(); ++it)
@@ -266,23 +288,30 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     int maskedDraws = 0, spreadDraws = 0;
     unsigned long fullSizePixels = 0;
     for (auto it = texts.begin(); it != texts.end(); ++it) {
-        if (*it != "device.drawFullScreenPass()")
+        if (!isPassOverRects(*it))
             continue;
-        gfx::ScreenRect r{};
-        ASSERT_EQ(std::sscanf(stateAt(it, "device.setScissorRect(").c_str(),
-                              "device.setScissorRect(%u, %u, %u, %u)", &r.left, &r.top, &r.right,
-                              &r.bottom),
-                  4);
         const std::string target = stateAt(it, "device.setRenderTarget(");
         const unsigned scale = scaleOf(target);
-        EXPECT_GE(r.left, water.left * scale);
-        EXPECT_GE(r.top, water.top * scale);
-        EXPECT_LE(r.right, water.right * scale);
-        EXPECT_LE(r.bottom, water.bottom * scale);
-        if (scale == 4) {
-            fullSizePixels += (r.right - r.left) * (r.bottom - r.top);
-            continue;
+        const std::vector<gfx::ScreenRect> rects = passRects(*it);
+        EXPECT_FALSE(rects.empty()) << *it;
+        for (std::size_t a = 0; a < rects.size(); ++a) {
+            for (std::size_t b = a + 1; b < rects.size(); ++b) {
+                const gfx::ScreenRect &p = rects[a], &q = rects[b];
+                EXPECT_TRUE(p.right <= q.left || q.right <= p.left || p.bottom <= q.top ||
+                            q.bottom <= p.top)
+                    << "runs " << a << " and " << b << " overlap in " << *it;
+            }
         }
+        for (const gfx::ScreenRect& r : rects) {
+            EXPECT_GE(r.left, water.left * scale);
+            EXPECT_GE(r.top, water.top * scale);
+            EXPECT_LE(r.right, water.right * scale);
+            EXPECT_LE(r.bottom, water.bottom * scale);
+            if (scale == 4)
+                fullSizePixels += (r.right - r.left) * (r.bottom - r.top);
+        }
+        if (scale == 4)
+            continue;
         EXPECT_EQ(stateAt(it, "device.setRenderState(7,"), "device.setRenderState(7, 1)");
         if (stateAt(it, "effect.beginPass(") == "effect.beginPass(4)") {
             ++spreadDraws;
@@ -295,8 +324,8 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
         EXPECT_EQ(stateAt(it, "device.setRenderState(23,"), "device.setRenderState(23, 5)");
         EXPECT_EQ(stateAt(it, "device.setRenderState(14,"), "device.setRenderState(14, 0)");
     }
-    EXPECT_GE(maskedDraws, 3);
-    EXPECT_GE(spreadDraws, 1);
+    EXPECT_EQ(maskedDraws, 3);
+    EXPECT_EQ(spreadDraws, 1);
     EXPECT_GT(fullSizePixels, 0ul);
     EXPECT_LT(fullSizePixels, 16ul * (water.right - water.left) * (water.bottom - water.top));
 
