@@ -6,8 +6,8 @@
 #include "scene/ReferenceGeometry.h"
 #include "scene/StandardTechnique.h"
 
-void drawObstacleAndGeometry(gfx::Texture* obstacleTexture, const FrameMatrices& m,
-                             BoxFaces faces) {
+void drawObstacleAndGeometry(gfx::Texture* obstacleTexture, const FrameMatrices& m, BoxFaces faces,
+                             GridLines grid) {
     gfx::Device* device = render.device;
     gfx::Effect* effect = render.effect;
     if (obstacle.active) {
@@ -21,6 +21,6 @@ void drawObstacleAndGeometry(gfx::Texture* obstacleTexture, const FrameMatrices&
     device->setRenderState(gfx::kZWriteEnable, 0);
     device->setRenderState(gfx::kAlphaBlendEnable, 1);
     effect->beginPass(kPassReferenceGeometry);
-    drawReferenceGeometry(m.worldView, m.worldViewProj, faces);
+    drawReferenceGeometry(m.worldView, m.worldViewProj, faces, grid);
     effect->endPass();
 }

@@ -10,6 +10,8 @@
 // Draws the sphere (when it is in) and the reference geometry as the particle frame does, with
 // the standard technique begun on render.effect: the sphere opaque or translucent, then the
 // grid, axes and box translucent, depth tested without writing depth.
-// faces: the water view's scene behind the water leaves out the near ones.
+// faces, grid: the water view's scene behind the water leaves out the near faces and draws the
+// grid's lines plain.
 void drawObstacleAndGeometry(gfx::Texture* obstacleTexture, const FrameMatrices& m,
-                             BoxFaces faces = BoxFaces::kAll);
+                             BoxFaces faces = BoxFaces::kAll,
+                             GridLines grid = GridLines::kAntialiased);

@@ -87,13 +87,15 @@ void drawBoxFace(gfx::Device* device, int face) {
 }  // namespace
 
 void drawReferenceGeometry(const gfx::Matrix& worldView, const gfx::Matrix& worldViewProj,
-                           BoxFaces faces) {
+                           BoxFaces faces, GridLines grid) {
     gfx::Device* device = render.device;
     gfx::Effect* effect = render.effect;
 
-    device->setRenderState(gfx::kAntialiasedLineEnable, 1);
+    device->setRenderState(gfx::kAntialiasedLineEnable, grid == GridLines::kAntialiased ? 1 : 0);
     device->drawPrimitiveUP(gfx::kLineList, kGridVertexCount / 2, gridVertices.data(),
                             kSceneVertexStride);
+    if (grid != GridLines::kAntialiased)
+        device->setRenderState(gfx::kAntialiasedLineEnable, 1);
     device->drawPrimitiveUP(gfx::kLineList, 3, axisVertices, kSceneVertexStride);
 
     // The box moves with the container: its translation applies before the frame's transform.

@@ -30,8 +30,14 @@ extern const std::uint16_t boxEdgeIndices[2 * kBoxEdgeCount];
 // through leaves it out.
 enum class BoxFaces { kAll, kFarOnly };
 
+// How the grid's lines are drawn: antialiased, or plain where they are only seen through the
+// water, bent and filtered, and antialiased lines would cost a software rasteriser about three
+// times the pixels. The axes and the outline are antialiased either way.
+enum class GridLines { kAntialiased, kPlain };
+
 // Draws grid, axes, box faces and outline inside the running pass. Grid and axes use the
 // effect's current matWorldViewProj (worldViewProj); the box replaces it with its own matrix,
 // shifted by the container's offset, and commits it.
 void drawReferenceGeometry(const gfx::Matrix& worldView, const gfx::Matrix& worldViewProj,
-                           BoxFaces faces = BoxFaces::kAll);
+                           BoxFaces faces = BoxFaces::kAll,
+                           GridLines grid = GridLines::kAntialiased);

@@ -166,7 +166,7 @@ void drawSceneBehind(WaterTargets& t, const FrameMatrices& m, gfx::Texture* obst
     unsigned passCount = 0;
     scene->setTechnique(kStandardTechnique);
     scene->begin(&passCount, gfx::kEffectDoNotSaveState);
-    drawObstacleAndGeometry(obstacleTexture, m, BoxFaces::kFarOnly);
+    drawObstacleAndGeometry(obstacleTexture, m, BoxFaces::kFarOnly, GridLines::kPlain);
     scene->end();
     setFrameRenderStates(device);
 }

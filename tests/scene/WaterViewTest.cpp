@@ -20,6 +20,7 @@
 #include "scene/Camera.h"
 #include "scene/Game.h"
 #include "scene/Pause.h"
+#include "scene/ReferenceGeometry.h"
 #include "scene/WaterPasses.h"
 #include "scene/WaterView.h"
 
@@ -333,6 +334,19 @@ TEST_F(WaterViewFrame, AWaterFrameRunsThePassesInOrderOnTheirTargets) {
     EXPECT_EQ(behind.right, std::min(2 * water.right + 13, 320u));
     EXPECT_EQ(behind.top, 2 * water.top > 10 ? 2 * water.top - 10 : 0);
     EXPECT_EQ(behind.bottom, std::min(2 * water.bottom + 10, 240u));
+
+    // The grid behind the water, seen only through it, is drawn plain; the grid over it
+    // antialiased, as the particle frame draws it.
+    const std::string grid = "device.drawPrimitiveUP(2, " + std::to_string(kGridVertexCount / 2);
+    std::vector<std::string> gridLines;
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (it->rfind(grid, 0) == 0)
+            gridLines.push_back(stateAt(it, "device.setRenderTarget(") + " " +
+                                stateAt(it, "device.setRenderState(176,"));
+    }
+    EXPECT_EQ(gridLines, (std::vector<std::string>{
+                             "device.setRenderTarget(renderTarget1) device.setRenderState(176, 0)",
+                             "device.setRenderTarget(null) device.setRenderState(176, 1)"}));
 
     // The thickness written holds water: more than the alpha of every texel (255 each).
     const auto written = std::find_if(texts.begin(), texts.end(), isColorWrite);
