@@ -260,10 +260,10 @@ void addThickness(WaterTargets& t, const FrameMatrices& m, std::uint32_t n) {
     packThickness(t.thicknessSum.data(), t.thicknessSum.size(), t.thicknessPixels.data());
 }
 
-// What the frame's two threads do side by side once the scene behind is drawn: this one sorts
-// the spheres and hands them to the device, the second (idle between the simulation's passes)
-// marks the squares the spheres reach and adds up the thickness. Neither writes what the other
-// reads.
+// What the frame's two threads do side by side after the scene behind: this one moves on to the
+// spheres' target (where llvmpipe draws the scene behind), sorts the spheres and hands them to
+// the device; the second (the force passes', idle between steps) marks the squares the spheres
+// reach and adds up the thickness. Neither writes what the other reads.
 struct SpheresAndThickness {
     WaterTargets& targets;
     const WaterTargetPair& spheres;
