@@ -120,7 +120,7 @@ bool GlDevice::init(const PresentParameters& p, GLenum depthFormat) {
     // drawScreenQuads fails.
     screenQuads_.init();
     // Without them the water's passes fail and the water view stays off.
-    passRectsMade_ = passRects_.init();
+    passRects_.init();
     return true;
 }
 
@@ -527,7 +527,7 @@ void GlDevice::forgetRenderTarget(GlRenderTarget* target) {
 }
 
 Result GlDevice::drawPassOverRects(const ScreenRect* rects, unsigned count) {
-    if (!activePass_ || !passRectsMade_ || (count > 0 && !rects))
+    if (!activePass_ || (count > 0 && !rects))
         return kFail;
     for (unsigned i = 0; i < count; ++i) {
         const ScreenRect& r = rects[i];
@@ -537,9 +537,9 @@ Result GlDevice::drawPassOverRects(const ScreenRect* rects, unsigned count) {
     }
     if (count == 0)
         return kOk;
-    passRects_.draw(rects, count, targetWidth_, targetHeight_);
+    const Result result = passRects_.draw(rects, count, targetWidth_, targetHeight_);
     glBindVertexArray(declaration_ ? declaration_->vao : emptyVao_);
-    return kOk;
+    return result;
 }
 
 void GlDevice::destroy() {

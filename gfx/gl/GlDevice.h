@@ -165,7 +165,6 @@ private:
     std::optional<FramePacer> pacer_;
     GlScreenQuads screenQuads_;
     GlPassRects passRects_;
-    bool passRectsMade_ = false;
 };
 
 }  // namespace gfx::gl

@@ -21,7 +21,9 @@ bool GlPassRects::init() {
     return vao_ != 0 && vertexBuffer_ != 0;
 }
 
-void GlPassRects::draw(const ScreenRect* rects, unsigned count, unsigned width, unsigned height) {
+Result GlPassRects::draw(const ScreenRect* rects, unsigned count, unsigned width, unsigned height) {
+    if (!vao_ || !vertexBuffer_)
+        return kFail;
     // Pixel edges to clip space, y up. Each corner lies on a pixel's edge, so a pixel is drawn
     // exactly when its centre lies in a rectangle, as under a scissor of that rectangle.
     const float sx = 2.0f / float(width), sy = 2.0f / float(height);
@@ -43,6 +45,7 @@ void GlPassRects::draw(const ScreenRect* rects, unsigned count, unsigned width, 
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(n * 12 * sizeof(float)), corners_.data());
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(n * 6));
     }
+    return kOk;
 }
 
 void GlPassRects::destroy() {

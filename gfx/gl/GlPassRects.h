@@ -21,8 +21,8 @@ public:
     bool init();
     // Draws two triangles over each of rects, pixels of a target of width x height that the
     // caller has checked lie within it, with the vertex array of init bound; the caller binds its
-    // own again.
-    void draw(const ScreenRect* rects, unsigned count, unsigned width, unsigned height);
+    // own again. Fails, drawing nothing, when init did not make them.
+    Result draw(const ScreenRect* rects, unsigned count, unsigned width, unsigned height);
     // Deletes what init made; safe when init did not run or failed.
     void destroy();
 
