@@ -2,6 +2,8 @@
 // the program's folder, else the usual place again so that the failure names it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,8 +17,9 @@ namespace fs = std::filesystem;
 class InstalledAssets : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps apart runs of this test in several build trees at once.
         root_ = fs::temp_directory_path() /
-                ("fluid-assets-" +
+                ("fluid-assets-" + std::to_string(getpid()) + "-" +
                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "bin");

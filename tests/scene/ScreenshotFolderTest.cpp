@@ -3,6 +3,8 @@
 // folder made here.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,8 +15,10 @@ namespace {
 class ScreenshotFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps apart the copies of this test that the two arithmetic builds
+        // run at the same time.
         home_ = std::filesystem::temp_directory_path() /
-                ("fluid-screenshot-folder-" +
+                ("fluid-screenshot-folder-" + std::to_string(getpid()) + "-" +
                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(home_);
         std::filesystem::create_directories(home_ / ".config");
